@@ -1,0 +1,5 @@
+#pragma once
+#include "generated/json/base/json_convert_content.h"
+
+// Every entity class of the client, by name, with its fromJson.
+std::map<std::string, JsonConvert::FromJson> entityRegistry();

@@ -1,0 +1,32 @@
+#pragma once
+// The method channel "norvale" between the client and native code (macOS,
+// iOS, Android). This build has no native side; tests install a fake one.
+
+#include "common/task.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <stdexcept>
+
+class ChannelNotImplemented : public std::runtime_error {
+public:
+    explicit ChannelNotImplemented(const QString &method)
+        : std::runtime_error("MissingPluginException(No implementation found for method " + method.toStdString() +
+                             " on channel norvale)")
+    {
+    }
+};
+
+class ChannelUtils {
+public:
+    static constexpr const char *channelName = "norvale";
+    // Native side: answers a call or throws ChannelNotImplemented.
+    using NativeSide = std::function<Task<QVariant>(const QString &method, const QVariant &arguments)>;
+
+    // Calls native code and waits for its answer.
+    static Task<QVariant> invokeMethod(const QString &method, const QVariant &arguments = {});
+
+    static void setNativeSide(NativeSide side);
+    static bool hasNativeSide();
+};

@@ -1,0 +1,88 @@
+#include "platform/platform_native_utils.h"
+
+#include "platform/channel_utils.h"
+#include "platform/linux_device_facts.h"
+#include "platform/platform.h"
+#include "platform/windows/windows_system.h"
+
+namespace {
+std::unique_ptr<PlatformNativeUtils> &slot()
+{
+    static std::unique_ptr<PlatformNativeUtils> bridge;
+    return bridge;
+}
+
+QString orUnknown(const QString &text) { return text.isEmpty() ? QStringLiteral("unknown") : text; }
+
+QString wmiValue(const QString &query, const QString &property)
+{
+    const auto rows = WindowsSystem::instance().wmiQuery(query);
+    return rows.isEmpty() ? QString() : rows.first().value(property).toString();
+}
+
+Task<QString> channelText(const QString &method)
+{
+    const QVariant answer = co_await ChannelUtils::invokeMethod(method);
+    co_return answer.isNull() ? QString() : answer.toString();
+}
+} // namespace
+
+void PlatformNativeUtils::init()
+{
+    switch (Platform::current()) {
+    case PlatformKind::Windows:
+        slot() = std::make_unique<WindowsNativeUtils>();
+        break;
+    case PlatformKind::MacOS:
+    case PlatformKind::IOS:
+    case PlatformKind::Android:
+        slot() = std::make_unique<ChannelNativeUtils>();
+        break;
+    case PlatformKind::Linux:
+        slot() = std::make_unique<LinuxNativeUtils>();
+        break;
+    case PlatformKind::Other:
+        slot().reset();
+        break;
+    }
+}
+
+PlatformNativeUtils *PlatformNativeUtils::instance() { return slot().get(); }
+
+void PlatformNativeUtils::setInstanceForTesting(std::unique_ptr<PlatformNativeUtils> bridge) { slot() = std::move(bridge); }
+
+Task<QString> ChannelNativeUtils::getDeviceID() { co_return co_await channelText(QStringLiteral("getDeviceID")); }
+Task<QString> ChannelNativeUtils::getDeviceName()
+{
+    co_return orUnknown(co_await channelText(QStringLiteral("getDeviceName")));
+}
+Task<QString> ChannelNativeUtils::getDeviceBrand()
+{
+    if (Platform::isMacOS())
+        co_return QStringLiteral("Apple");
+    co_return orUnknown(co_await channelText(QStringLiteral("getDeviceBrand")));
+}
+Task<QString> ChannelNativeUtils::getSystemVersion()
+{
+    co_return orUnknown(co_await channelText(QStringLiteral("getDeviceOs")));
+}
+Task<QString> ChannelNativeUtils::getConfigDirPath() { co_return co_await channelText(QStringLiteral("getConfigDirPath")); }
+
+Task<QString> WindowsNativeUtils::getDeviceID()
+{
+    co_return wmiValue(QStringLiteral("select * from Win32_ComputerSystemProduct"), QStringLiteral("UUID"));
+}
+Task<QString> WindowsNativeUtils::getDeviceBrand()
+{
+    co_return orUnknown(wmiValue(QStringLiteral("SELECT * FROM Win32_BaseBoard"), QStringLiteral("Manufacturer")));
+}
+Task<QString> WindowsNativeUtils::getDeviceName() { co_return co_await getDeviceBrand(); }
+Task<QString> WindowsNativeUtils::getSystemVersion()
+{
+    co_return orUnknown(wmiValue(QStringLiteral("select * from Win32_OperatingSystem"), QStringLiteral("Version")));
+}
+
+Task<QString> LinuxNativeUtils::getDeviceID() { co_return LinuxDeviceFacts::machineId(); }
+Task<QString> LinuxNativeUtils::getDeviceBrand() { co_return orUnknown(LinuxDeviceFacts::boardVendor()); }
+Task<QString> LinuxNativeUtils::getDeviceName() { co_return co_await getDeviceBrand(); }
+Task<QString> LinuxNativeUtils::getSystemVersion() { co_return orUnknown(LinuxDeviceFacts::osVersion()); }

@@ -1,0 +1,53 @@
+#pragma once
+// The platform bridge: one object per platform variant behind one list of
+// operations, chosen at start by init().
+
+#include "common/task.h"
+
+#include <QString>
+#include <memory>
+
+class PlatformNativeUtils {
+public:
+    virtual ~PlatformNativeUtils() = default;
+
+    // Chooses the bridge of the running platform (none on "other").
+    static void init();
+    static PlatformNativeUtils *instance();
+    static void setInstanceForTesting(std::unique_ptr<PlatformNativeUtils> bridge);
+
+    virtual Task<QString> getDeviceID() = 0;
+    // Absent answers come back as "unknown".
+    virtual Task<QString> getDeviceName() = 0;
+    virtual Task<QString> getDeviceBrand() = 0;
+    virtual Task<QString> getSystemVersion() = 0;
+    virtual Task<QString> getConfigDirPath() { co_return QString(); }
+};
+
+// macOS, iOS and Android: native code answers over the method channel.
+class ChannelNativeUtils : public PlatformNativeUtils {
+public:
+    Task<QString> getDeviceID() override;
+    Task<QString> getDeviceName() override;
+    Task<QString> getDeviceBrand() override;
+    Task<QString> getSystemVersion() override;
+    Task<QString> getConfigDirPath() override;
+};
+
+// Windows: facts from WMI through the Windows system interface.
+class WindowsNativeUtils : public PlatformNativeUtils {
+public:
+    Task<QString> getDeviceID() override;
+    Task<QString> getDeviceName() override;
+    Task<QString> getDeviceBrand() override;
+    Task<QString> getSystemVersion() override;
+};
+
+// Linux desktops: /etc/machine-id, DMI and /etc/os-release.
+class LinuxNativeUtils : public PlatformNativeUtils {
+public:
+    Task<QString> getDeviceID() override;
+    Task<QString> getDeviceName() override;
+    Task<QString> getDeviceBrand() override;
+    Task<QString> getSystemVersion() override;
+};

@@ -1,0 +1,57 @@
+#include "support/test_support.h"
+
+#include "config/path_constant.h"
+#include "platform/platform.h"
+#include "tools/logger/logger_manager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+bool spinUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+void drainEvents(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void TrevoTest::SetUp()
+{
+    ASSERT_TRUE(m_temp.isValid());
+    qputenv("XDG_CONFIG_HOME", m_temp.filePath(QStringLiteral("xdg")).toUtf8());
+    qputenv("HOME", m_temp.filePath(QStringLiteral("home")).toUtf8());
+    QDir().mkpath(m_temp.filePath(QStringLiteral("home")));
+    Platform::setCurrent(PlatformKind::Linux);
+    PathConstant::initWith(m_temp.filePath(QStringLiteral("xdg/trevo")));
+    LoggerManager::instance().resetForTesting();
+}
+
+void TrevoTest::TearDown()
+{
+    drainEvents(5);
+}
+
+QString TrevoTest::configDir() const { return PathConstant::configDirPath(); }
+
+QString TrevoTest::tempPath(const QString &name) const { return m_temp.filePath(name); }
+
+QString TrevoTest::operationLogText() const
+{
+    QFile file(PathConstant::operationLogPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}

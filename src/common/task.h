@@ -73,7 +73,7 @@ struct Promise<void> : PromiseBase {
 } // namespace task_detail
 
 template <typename T>
-class [[nodiscard]] Task {
+class Task {
 public:
     using promise_type = task_detail::Promise<T>;
     using Handle = std::coroutine_handle<promise_type>;

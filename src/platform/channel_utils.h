@@ -27,6 +27,11 @@ public:
     // Calls native code and waits for its answer.
     static Task<QVariant> invokeMethod(const QString &method, const QVariant &arguments = {});
 
+    // Installs the handler of the calls native code makes to the client.
+    static void init();
+    // A call from native code ("nativeLog", ...); false when it was rejected.
+    static bool handleNativeCall(const QString &method, const QVariant &arguments);
+
     static void setNativeSide(NativeSide side);
     static bool hasNativeSide();
 };

@@ -2,6 +2,7 @@
 
 #include "generated/json/base/entity_registry.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace json_detail {
@@ -11,7 +12,7 @@ QString textForm(const Json &value)
         return QString::fromStdString(value.get<std::string>());
     if (value.is_boolean())
         return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString::fromStdString(value.dump());
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 std::optional<qint64> parseInteger(const QString &text)
@@ -25,7 +26,25 @@ std::optional<double> parseReal(const QString &text)
 {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<qint64> truncateToInteger(double value)
+{
+    // Both bounds are exact powers of two, so the comparison is exact.
+    constexpr double lowest = -9223372036854775808.0;
+    constexpr double beyondMax = 9223372036854775808.0;
+    if (!std::isfinite(value) || value < lowest || value >= beyondMax)
+        return std::nullopt;
+    return qint64(std::trunc(value));
+}
+
+std::runtime_error notAMap(const Json &value)
+{
+    return std::runtime_error("type '" + std::string(value.type_name()) +
+                              "' is not a subtype of type 'Map<String, dynamic>'");
 }
 
 void printConvertFailure(const char *typeName, const std::string &error)
@@ -41,3 +60,8 @@ JsonConvert &JsonConvert::instance()
 }
 
 JsonConvert::JsonConvert() : convertFuncMap(entityRegistry()) {}
+
+QString jsonText(const Json &json)
+{
+    return QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace));
+}

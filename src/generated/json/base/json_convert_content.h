@@ -9,7 +9,9 @@
 #include <QString>
 
 #include <any>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <type_traits>
 
@@ -53,7 +55,12 @@ const char *typeName()
 // The value's text form: a number's decimal text, "true"/"false", a string itself.
 QString textForm(const Json &value);
 std::optional<qint64> parseInteger(const QString &text);
+// A finite real number, or none (NaN and infinities cannot be written back as JSON).
 std::optional<double> parseReal(const QString &text);
+// Truncation towards zero; none when the result does not fit a qint64.
+std::optional<qint64> truncateToInteger(double value);
+std::runtime_error notAMap(const Json &value);
+// The diagnostic console line of a failed conversion: "asT<T> <error>".
 void printConvertFailure(const char *typeName, const std::string &error);
 } // namespace json_detail
 
@@ -66,6 +73,8 @@ public:
     // Entity class name -> that class's fromJson.
     const std::map<std::string, FromJson> convertFuncMap;
 
+    // None for null; the value itself when it already has the field's JSON
+    // type; otherwise _asT, with a failure reported on the console as none.
     template <typename T>
     std::optional<T> convert(const Json &value) const
     {
@@ -81,6 +90,8 @@ public:
         }
     }
 
+    // A list in which every element converts; none for null; an empty list
+    // (not none) when the value is not an array or any element fails.
     template <typename T>
     std::optional<QList<T>> convertListNotNull(const Json &value) const
     {
@@ -96,7 +107,8 @@ public:
                 if (!element.is_null())
                     converted = _asT<T>(element);
                 if (!converted)
-                    throw std::runtime_error("Null check operator used on a null value");
+                    throw std::runtime_error("element " + std::to_string(list.size()) + " of type '" +
+                                             element.type_name() + "' cannot be converted");
                 list.append(std::move(*converted));
             }
             return list;
@@ -106,41 +118,49 @@ public:
         }
     }
 
-    // May throw; yields none only where the conversion table says so.
+    // May throw; yields none only where the conversion table says so. Texts,
+    // numbers and booleans are read from the value's text form.
     template <typename T>
     std::optional<T> _asT(const Json &value) const
     {
-        const QString text = json_detail::textForm(value);
-        if constexpr (std::is_same_v<T, QString>) {
-            return text;
-        } else if constexpr (std::is_same_v<T, qint64>) {
-            if (auto i = json_detail::parseInteger(text))
-                return i;
-            if (auto d = json_detail::parseReal(text))
-                return qint64(*d);
-            return std::nullopt;
-        } else if constexpr (std::is_same_v<T, double>) {
-            if (auto d = json_detail::parseReal(text))
-                return d;
-            throw std::runtime_error("FormatException: Invalid double: " + text.toStdString());
-        } else if constexpr (std::is_same_v<T, bool>) {
-            if (text == QLatin1String("0") || text == QLatin1String("1"))
-                return text == QLatin1String("1");
-            return text == QLatin1String("true");
-        } else if constexpr (std::is_same_v<T, QDateTime>) {
-            const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-            if (!dt.isValid())
-                throw std::runtime_error("FormatException: Invalid date format: " + text.toStdString());
-            return dt;
-        } else if constexpr (std::is_same_v<T, Json>) {
+        if constexpr (std::is_same_v<T, Json>) {
+            // A map-typed field holds a JSON object; anything else is not a map.
+            if (!value.is_object())
+                throw json_detail::notAMap(value);
             return value;
         } else if constexpr (json_detail::Entity<T>) {
+            const auto decoder = convertFuncMap.find(T::className);
+            if (decoder == convertFuncMap.end())
+                throw std::runtime_error(std::string(T::className) + " unimplemented");
             if (!value.is_object())
-                throw std::runtime_error("type '" + std::string(value.type_name()) +
-                                         "' is not a subtype of type 'Map<String, dynamic>'");
-            return std::any_cast<T>(convertFuncMap.at(T::className)(value));
+                throw json_detail::notAMap(value);
+            return std::any_cast<T>(decoder->second(value));
         } else {
-            static_assert(sizeof(T) == 0, "unimplemented conversion");
+            const QString text = json_detail::textForm(value);
+            if constexpr (std::is_same_v<T, QString>) {
+                return text;
+            } else if constexpr (std::is_same_v<T, qint64>) {
+                if (auto i = json_detail::parseInteger(text))
+                    return i;
+                if (auto d = json_detail::parseReal(text))
+                    return json_detail::truncateToInteger(*d);
+                return std::nullopt;
+            } else if constexpr (std::is_same_v<T, double>) {
+                if (auto d = json_detail::parseReal(text))
+                    return d;
+                throw std::runtime_error("FormatException: Invalid double: " + text.toStdString());
+            } else if constexpr (std::is_same_v<T, bool>) {
+                if (text == QLatin1String("0") || text == QLatin1String("1"))
+                    return text == QLatin1String("1");
+                return text == QLatin1String("true");
+            } else if constexpr (std::is_same_v<T, QDateTime>) {
+                const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+                if (!dt.isValid())
+                    throw std::runtime_error("FormatException: Invalid date format: " + text.toStdString());
+                return dt;
+            } else {
+                static_assert(sizeof(T) == 0, "unimplemented conversion");
+            }
         }
     }
 
@@ -153,7 +173,9 @@ private:
         if constexpr (std::is_same_v<T, QString>)
             return value.is_string();
         else if constexpr (std::is_same_v<T, qint64>)
-            return value.is_number_integer();
+            return value.is_number_integer() &&
+                   (!value.is_number_unsigned() ||
+                    value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max()));
         else if constexpr (std::is_same_v<T, double>)
             return value.is_number_float();
         else if constexpr (std::is_same_v<T, bool>)
@@ -226,7 +248,10 @@ Json encodeField(const Member &member, const char *key)
 }
 } // namespace json_detail
 
-// Generic decoding: fields in their listed order; unknown keys are ignored.
+// Generic decoding: fields in their listed order; unknown keys are ignored. A
+// field whose value is missing or does not convert keeps what it had (empty,
+// unset or its default). Anything but an object gives a record with no field
+// decoded; nested values are checked by _asT before they get here.
 template <typename T>
 T entityFromJson(const Json &json)
 {
@@ -247,7 +272,9 @@ T entityFromJson(const Json &json)
     return record;
 }
 
-// Generic encoding: exactly the listed keys in the listed order.
+// Generic encoding: exactly the listed keys in the listed order, empty optional
+// fields as null. Throws FieldNotInitializedError naming the first unset
+// required field (nested records included).
 template <typename T>
 Json entityToJson(const T &record)
 {
@@ -257,10 +284,19 @@ Json entityToJson(const T &record)
     return json;
 }
 
-// Declares fromJson/toJson/toString for an entity whose fields() is defined.
-#define TREVO_ENTITY(Class)                                                                                            \
+// JSON text of an encoded record; invalid UTF-8 inside a carried map value is
+// replaced rather than thrown on, so a record can always be shown or stored.
+QString jsonText(const Json &json);
+
+// Declares className, fromJson, toJson and value equality for an entity whose
+// fields() is defined. Use it directly only for a record with its own text form.
+#define TREVO_ENTITY_RECORD(Class)                                                                                     \
     static constexpr const char *className = #Class;                                                                   \
     static Class fromJson(const Json &json) { return entityFromJson<Class>(json); }                                    \
     Json toJson() const { return entityToJson(*this); }                                                                \
-    QString toString() const { return QString::fromStdString(toJson().dump()); }                                       \
     bool operator==(const Class &) const = default;
+
+// An entity whose text form is its JSON text.
+#define TREVO_ENTITY(Class)                                                                                            \
+    TREVO_ENTITY_RECORD(Class)                                                                                         \
+    QString toString() const { return jsonText(toJson()); }

@@ -1,8 +1,25 @@
 #pragma once
 // Field kinds of the service's entity records.
-//   std::optional<T>  an optional field: empty (JSON null) until set.
-//   Required<T>       a required field: unset until set; reading it or encoding
-//                     the record while it is unset fails with FieldNotInitializedError.
+//
+//   std::optional<T> x;          an optional field: empty until set; encoded as
+//                                JSON null while empty.
+//   std::optional<T> x = v;      an optional field with a default: holds v from
+//                                the moment the record is created; decoding
+//                                replaces it only when the answer carries a
+//                                convertible value, and code may still clear it
+//                                (it is then encoded as null like any optional).
+//   Required<T> x;               a required field: unset until set; reading it,
+//                                or encoding the record while it is unset,
+//                                throws FieldNotInitializedError.
+//
+// T is QString for texts, qint64 for integers, double for reals, bool, Json for
+// map-typed fields (a JSON object), another entity, or a QList of one of these.
+// A plain member (no optional, no Required) is also accepted and always encoded
+// with its value; the records of the service do not need it.
+//
+// Member names: the JSON key itself when it is a C++ identifier ("ZNodeCode",
+// "user_uuid", "endIP"; the user record's "ID" is the one exception, `id`),
+// otherwise the key in lower camel case ("mixed-port" -> mixedPort).
 
 #include <nlohmann/json.hpp>
 
@@ -19,8 +36,15 @@ public:
     explicit FieldNotInitializedError(const std::string &key)
         : std::logic_error(key.empty() ? "LateInitializationError: Field has not been initialized."
                                        : "LateInitializationError: Field '" + key + "' has not been initialized.")
+        , m_key(key)
     {
     }
+
+    // The JSON key of the field, when known ("" for a read through Required).
+    const std::string &key() const { return m_key; }
+
+private:
+    std::string m_key;
 };
 
 template <typename T>

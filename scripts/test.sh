@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and UBSan, and runs every test.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+"$root/scripts/install-deps.sh"
+
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+build="$root/build-test"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTREVO_SANITIZE=ON >/dev/null
+cmake --build "$build" -j 2
+cd "$build"
+ctest -j 2 --output-on-failure --timeout 180 "$@"

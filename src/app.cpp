@@ -1,0 +1,48 @@
+#include "app.h"
+
+#include "common/date_time_text.h"
+#include "global/global_state.h"
+#include "platform/channel_utils.h"
+#include "platform/platform.h"
+#include "tools/local_storage/local_storage.h"
+#include "tools/logger/logger_manager.h"
+
+MyAppPrepare &MyAppPrepare::instance()
+{
+    static MyAppPrepare app;
+    return app;
+}
+
+void MyAppPrepare::build()
+{
+    [](MyAppPrepare *self) -> Task<void> {
+        bool done = false;
+        try {
+            done = co_await self->beforeInit();
+        } catch (const std::exception &e) {
+            writeOperationLog(QStringLiteral("beforeInit failed: ") + QString::fromUtf8(e.what()), LogLevel::error);
+        }
+        if (!done)
+            co_return; // the placeholder stays
+        writeOperationLog(QStringLiteral("show main view"));
+        self->m_ready = true;
+        emit self->readyChanged();
+    }(this);
+}
+
+Task<bool> MyAppPrepare::beforeInit()
+{
+    writeOperationLog(QStringLiteral("初始化开始----") + DateTimeText::display());
+    if (Platform::isMacOS() || Platform::isIOS()) {
+        []() -> Task<void> {
+            try {
+                co_await ChannelUtils::invokeMethod(QStringLiteral("clientChannelOnReady"));
+            } catch (...) {
+            }
+        }();
+    }
+    co_await LocalStorage::init();
+    GlobalState::instance().init();
+    writeOperationLog(QStringLiteral("beforeInit end"));
+    co_return true;
+}

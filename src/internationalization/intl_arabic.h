@@ -1,0 +1,5 @@
+#pragma once
+#include "internationalization/message.h"
+
+// Message table: Arabic.
+extern const MessageTable intlArabic;

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Trevo
+
+// The main screen.
+Page {
+    id: page
+    background: Rectangle { color: "#F5F6F8" }
+
+    MainLogic {
+        id: logic
+    }
+    Component.onCompleted: logic.onReady()
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 12
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Trevo"
+            font.pixelSize: 28
+            font.bold: true
+            color: "#1B1F2A"
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: I18n.revision, (logic.signedIn ? I18n.text("home") : I18n.text("pleaseSignIn"))
+            font.pixelSize: 15
+            color: "#6B7280"
+        }
+    }
+}

@@ -1,0 +1,10 @@
+#include "tools/validation.h"
+
+#include <QRegularExpression>
+
+bool Validation::isEmail(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(([^<>()[\]\\.,;:\s@"]+(\.[^<>()[\]\\.,;:\s@"]+)*)|(".+"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))$)"));
+    return !text.isEmpty() && pattern.match(text).hasMatch();
+}

@@ -1,0 +1,144 @@
+#include "common/observable.h"
+#include "config/path_constant.h"
+#include "global/global_state.h"
+#include "router/navigator.h"
+#include "support/recording_analytics.h"
+#include "support/test_support.h"
+#include "tools/dialog_utils.h"
+#include "tools/file_utils.h"
+#include "tools/local_storage/local_storage.h"
+#include "tools/user_utils.h"
+
+TEST(Observable, NotifiesOnChangeOnFirstAssignmentAndOnRefresh)
+{
+    Observable<int> value(5);
+    std::vector<std::string> calls;
+    value.listen([&](int v) { calls.push_back("a" + std::to_string(v)); });
+    value.listen([&](int v) { calls.push_back("b" + std::to_string(v)); });
+
+    value = 5; // first assignment: notifies although equal
+    value = 5; // equal again: nothing
+    value = 6; // changed
+    value.refresh();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a5", "b5", "a6", "b6", "a6", "b6"}));
+}
+
+TEST(Observable, ListenerMayUnsubscribeWhileNotified)
+{
+    Observable<int> value;
+    int first = 0;
+    int second = 0;
+    Observable<int>::ListenerId id = 0;
+    id = value.listen([&](int) {
+        ++first;
+        value.unlisten(id);
+    });
+    value.listen([&](int) { ++second; });
+    value = 1;
+    value = 2;
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+}
+
+namespace {
+class GlobalStateTest : public TrevoTest {
+protected:
+    void SetUp() override
+    {
+        TrevoTest::SetUp();
+        LocalStorage::resetForTesting();
+        waitFor(LocalStorage::init());
+        Navigator::instance().resetForTesting();
+        analytics = RecordingAnalytics::install();
+    }
+    void storeUser(const QString &token)
+    {
+        UserInfoResponseData user;
+        user.token = token;
+        user.email = QStringLiteral("someone@trevo.dev");
+        FileUtils::writeFile(QString::fromStdString(user.toJson().dump()), PathConstant::userInfoFilePath());
+    }
+    int countInLog(const QString &needle) const { return operationLogText().count(needle); }
+
+    RecordingAnalytics *analytics = nullptr;
+    GlobalState &state = GlobalState::instance();
+};
+} // namespace
+
+TEST_F(GlobalStateTest, StartsSignedInFromAStoredRecordWithoutNotifying)
+{
+    storeUser(QStringLiteral("session-token"));
+    state.init();
+    EXPECT_TRUE(state.isSignIn());
+    EXPECT_EQ(UserUtils::getToken(), QStringLiteral("session-token"));
+    EXPECT_EQ(countInLog(QStringLiteral("connectStateChanged---")), 0);
+}
+
+TEST_F(GlobalStateTest, FirstSignOutAssignmentRunsTheReactionOnce)
+{
+    state.init();
+    ASSERT_TRUE(state.isSignOut());
+    LocalStorage::setString(StorageKey::connectType, QStringLiteral("location"));
+
+    state.signState = SignState::signOut(); // first assignment since start
+    EXPECT_EQ(countInLog(QStringLiteral("connectStateChanged---0")), 1);
+    EXPECT_FALSE(LocalStorage::hasKey(StorageKey::connectType));
+
+    LocalStorage::setString(StorageKey::connectType, QStringLiteral("location"));
+    state.signState = SignState::signOut(); // equal again: nothing runs
+    EXPECT_TRUE(LocalStorage::hasKey(StorageKey::connectType));
+    EXPECT_EQ(DialogUtils::instance().overlayCount(), 0);
+}
+
+TEST_F(GlobalStateTest, OfflineWarnsAndSignsOutAndALaterSignOutSignsOutAgain)
+{
+    storeUser(QStringLiteral("t"));
+    state.init();
+    Navigator::instance().toNamed(QStringLiteral("/account"));
+    state.connectState = ConnectState::connected();
+
+    state.signState = SignState::offLine();
+    EXPECT_EQ(DialogUtils::instance().overlayCount(), 1);
+    EXPECT_EQ(Navigator::instance().currentRoute(), QStringLiteral("/main"));
+    EXPECT_TRUE(state.isUnConnected());
+    EXPECT_FALSE(UserUtils::userModule().value().has_value());
+    EXPECT_EQ(FileUtils::readFile(PathConstant::userInfoFilePath()), QString());
+
+    // Sign in again in memory, then a plain sign-out: the reaction runs, no new warning.
+    UserInfoResponseData user;
+    user.token = QStringLiteral("t2");
+    UserUtils::userModule() = user;
+    state.signState = SignState::signOut();
+    EXPECT_EQ(DialogUtils::instance().overlayCount(), 1);
+    EXPECT_FALSE(UserUtils::userModule().value().has_value());
+}
+
+TEST_F(GlobalStateTest, SignOutDuringReloadStillEndsUnconnected)
+{
+    storeUser(QStringLiteral("t"));
+    state.init();
+    state.connectState = ConnectState::reloadConnect();
+    state.signState = SignState::signOut();
+    EXPECT_TRUE(state.isUnConnected());
+    EXPECT_TRUE(operationLogText().contains(QStringLiteral("connectStateChanged---4")));
+    EXPECT_TRUE(operationLogText().contains(QStringLiteral("connectStateChanged---0")));
+}
+
+TEST_F(GlobalStateTest, ConnectedSendsTheStartEventAndTypeSwitchesAlwaysNotify)
+{
+    state.init();
+    state.connectState = ConnectState::connected();
+    ASSERT_EQ(analytics->names(), QStringList{QStringLiteral("start_accelerate")});
+    EXPECT_EQ(analytics->events.first().second.value("mode"), QStringLiteral("smart"));
+
+    int notified = 0;
+    state.connectType.listen([&](const ConnectType &) { ++notified; });
+    for (int i = 0; i < 2; ++i) {
+        state.connectType = ConnectType::none();
+        state.connectType = ConnectType::location();
+    }
+    EXPECT_EQ(notified, 4);
+    EXPECT_TRUE(state.isLocationType());
+    EXPECT_EQ(ConnectType::fromStored(QStringLiteral("bogus")), ConnectType::smart());
+    EXPECT_EQ(ConnectType::fromStored(QStringLiteral("strategy")), ConnectType::strategy());
+}

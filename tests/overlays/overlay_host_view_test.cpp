@@ -1,0 +1,278 @@
+// The QML overlay host rendering the dialog stack and the toasts in a real
+// (offscreen) window: no QML warnings, the texts on screen, taps and Escape
+// forwarded to the services. Screenshots go to the temp directory for a look.
+
+// The tests run under a QGuiApplication; with the widgets module linked, QtTest's
+// input helpers would take qApp for a QApplication.
+#undef QT_WIDGETS_LIB
+
+#include "components/not_available_use_view.h"
+#include "components/toast.h"
+#include "internationalization/message.h"
+#include "support/test_support.h"
+#include "tools/dialog_utils.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+        g_warnings << message;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+void registerSingletonsOnce()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    qmlRegisterSingletonInstance("Trevo", 1, 0, "Dialogs", &DialogUtils::instance());
+    qmlRegisterSingletonInstance("Trevo", 1, 0, "Toasts", &ToastUtils::instance());
+    qmlRegisterSingletonInstance("Trevo", 1, 0, "I18n", static_cast<MessagesBase *>(&Messages::instance()));
+}
+
+// A screen-like page with the overlay host above it, as the main window has it.
+const char *kHostQml = R"(
+import QtQuick
+import "qrc:/components"
+
+Window {
+    width: 390
+    height: 720
+    color: "#F5F6F8"
+
+    Column {
+        x: 16; y: 24
+        width: parent.width - 32
+        spacing: 16
+        Text { text: "Settings"; font.pixelSize: 22; font.bold: true; color: "#1A1D26" }
+        Repeater {
+            model: 4
+            Rectangle {
+                width: parent.width; height: 56; radius: 12; color: "white"
+                Text { x: 16; anchors.verticalCenter: parent.verticalCenter; text: "Row " + (index + 1); font.pixelSize: 15 }
+            }
+        }
+    }
+
+    OverlayHost {}
+}
+)";
+
+QQuickItem *findItem(QQuickItem *root, const QString &objectName)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+class OverlayHostViewTest : public TrevoTest {
+protected:
+    void SetUp() override
+    {
+        TrevoTest::SetUp();
+        DialogUtils::instance().resetForTesting();
+        ToastUtils::instance().resetForTesting();
+        Messages::setLocaleName(QStringLiteral("en_US"));
+        registerSingletonsOnce();
+        g_warnings.clear();
+        g_previousHandler = qInstallMessageHandler(recordWarnings);
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        m_engine.reset();
+        drainEvents(20);
+        qInstallMessageHandler(g_previousHandler);
+        DialogUtils::instance().resetForTesting();
+        ToastUtils::instance().resetForTesting();
+        Messages::followSystemLocale();
+        TrevoTest::TearDown();
+    }
+
+    void openWindow()
+    {
+        m_engine = std::make_unique<QQmlEngine>();
+        QObject::connect(m_engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError> &errors) {
+            for (const QQmlError &error : errors)
+                g_warnings << error.toString();
+        });
+        QQmlComponent component(m_engine.get());
+        component.setData(kHostQml, QUrl(QStringLiteral("qrc:/overlay_test/Host.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        ASSERT_TRUE(m_window);
+        m_window->show();
+        m_window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    QQuickItem *item(const QString &objectName) const { return findItem(m_window->contentItem(), objectName); }
+
+    QQuickItem *waitForItem(const QString &objectName) const
+    {
+        QQuickItem *found = nullptr;
+        spinUntil([&] { return (found = item(objectName)) != nullptr; }, 5000);
+        return found;
+    }
+
+    void click(QQuickItem *target)
+    {
+        ASSERT_TRUE(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        drainEvents(20);
+    }
+
+    // Lets the entry animations finish, then saves what the window shows.
+    QImage screenshot(const QString &name)
+    {
+        drainEvents(400);
+        const QImage image = m_window->grabWindow();
+        const QString path = QDir::temp().filePath(QStringLiteral("trevo_%1.png").arg(name));
+        image.save(path);
+        std::cout << "screenshot: " << path.toStdString() << std::endl;
+        return image;
+    }
+
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+TEST_F(OverlayHostViewTest, LoadingAndInfoDialogRenderAndForwardTaps)
+{
+    bool okPressed = false;
+    DialogUtils::showLoading();
+    DialogUtils::showInfoDialog(QStringLiteral("Your feedback has been sent. We will reply by e-mail."),
+                                QStringLiteral("Thank you"), QStringLiteral("assets/svg/login_icon_no_available.svg"),
+                                false, [&] { okPressed = true; });
+    ToastUtils::show(QStringLiteral("Copied to clipboard"), 600000);
+    openWindow();
+
+    QQuickItem *text = waitForItem(QStringLiteral("infoDialogText"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->property("text").toString(), QStringLiteral("Your feedback has been sent. We will reply by e-mail."));
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_GT(text->width(), 0);
+    ASSERT_TRUE(item(QStringLiteral("infoDialogOk")));
+    EXPECT_EQ(item(QStringLiteral("infoDialogOk"))->property("text").toString(), Messages::tr(QStringLiteral("ok")));
+    ASSERT_TRUE(item(QStringLiteral("loadingText")));
+    EXPECT_EQ(item(QStringLiteral("loadingText"))->property("text").toString(),
+              Messages::tr(QStringLiteral("loading")) + QStringLiteral("..."));
+    ASSERT_TRUE(item(QStringLiteral("toastText")));
+    EXPECT_EQ(item(QStringLiteral("toastText"))->property("text").toString(), QStringLiteral("Copied to clipboard"));
+
+    const QImage shot = screenshot(QStringLiteral("overlay_info_over_loading"));
+    EXPECT_FALSE(shot.isNull());
+
+    // Escape is the back gesture: this dialog does not allow it.
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    drainEvents(20);
+    EXPECT_EQ(DialogUtils::instance().overlayCount(), 2);
+
+    click(item(QStringLiteral("infoDialogOk")));
+    EXPECT_TRUE(okPressed);
+    ASSERT_EQ(DialogUtils::instance().overlayCount(), 1);
+    EXPECT_EQ(DialogUtils::instance().topKind(), DialogUtils::Kind::loading);
+    EXPECT_TRUE(spinUntil([&] { return item(QStringLiteral("infoDialogText")) == nullptr; }, 5000));
+
+    screenshot(QStringLiteral("overlay_loading"));
+    DialogUtils::dismissDialog();
+    EXPECT_TRUE(spinUntil([&] { return item(QStringLiteral("loadingText")) == nullptr; }, 5000));
+
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(OverlayHostViewTest, ConfirmDialogAndServiceUnavailableDialogRender)
+{
+    QString chosen;
+    DialogUtils::showConfirmDialog([&] { chosen = QStringLiteral("cancel"); },
+                                   [&] { chosen = QStringLiteral("confirm"); }, QStringLiteral("Trevo"),
+                                   QStringLiteral("Wants to Use Browser to Sign In."));
+    openWindow();
+
+    QQuickItem *content = waitForItem(QStringLiteral("confirmDialogText"));
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->property("text").toString(), QStringLiteral("Wants to Use Browser to Sign In."));
+    QQuickItem *cancel = item(QStringLiteral("confirmDialogCancel"));
+    QQuickItem *confirm = item(QStringLiteral("confirmDialogConfirm"));
+    ASSERT_TRUE(cancel && confirm);
+    EXPECT_LT(cancel->mapToScene(QPointF()).x(), confirm->mapToScene(QPointF()).x());
+    screenshot(QStringLiteral("overlay_confirm"));
+
+    click(cancel);
+    EXPECT_EQ(chosen, QStringLiteral("cancel"));
+    EXPECT_EQ(DialogUtils::instance().overlayCount(), 0);
+
+    int confirmed = 0;
+    NotAvailableUseView::show([&] { ++confirmed; });
+    QQuickItem *message = waitForItem(QStringLiteral("notAvailableText"));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->property("text").toString(), Messages::tr(QStringLiteral("duePolicy")));
+    QQuickItem *image = item(QStringLiteral("notAvailableImage"));
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(spinUntil([&] { return image->property("status").toInt() == 1; }, 5000)); // Image.Ready
+    screenshot(QStringLiteral("overlay_not_available"));
+
+    // Neither a tap outside the card nor Escape closes it.
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    drainEvents(20);
+    EXPECT_EQ(DialogUtils::instance().overlayCount(), 1);
+    EXPECT_EQ(confirmed, 0);
+
+    click(item(QStringLiteral("notAvailableConfirm")));
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(DialogUtils::instance().overlayCount(), 0);
+
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(OverlayHostViewTest, TapOnTheMaskOfADismissibleDialogClosesItAndEscapeClosesTheNext)
+{
+    bool closed = false;
+    DialogUtils::showInfoDialog(QStringLiteral("below"));
+    DialogContent content;
+    content.component = NotAvailableUseView::componentUrl;
+    content.properties = {{QStringLiteral("imageSource"), NotAvailableUseView::imageSource}};
+    DialogUtils::showDialog(content, true, true, [&] { closed = true; });
+    openWindow();
+    ASSERT_TRUE(waitForItem(QStringLiteral("notAvailableText")));
+
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    drainEvents(20);
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(DialogUtils::instance().overlayCount(), 1);
+
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    drainEvents(20);
+    EXPECT_EQ(DialogUtils::instance().overlayCount(), 0);
+
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace

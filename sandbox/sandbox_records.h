@@ -32,7 +32,8 @@ struct SandboxFeedback {
 };
 
 struct SandboxRecords {
-    QList<SandboxRecordedRequest> requests;
+    static constexpr qsizetype maxRequests = 2000;
+    QList<SandboxRecordedRequest> requests; // the latest `maxRequests`
     QList<SandboxUpload> uploads;
     QList<SandboxFeedback> feedback;
 };

@@ -4,9 +4,10 @@
 #include "sandbox_auth.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QRandomGenerator>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 constexpr qint64 sessionLifetimeSeconds = 30LL * 24 * 3600;

@@ -4,6 +4,8 @@
 
 #include "tools/encrypt_utils.h"
 
+#include <algorithm>
+
 namespace {
 SandboxJson favoriteJson(const SandboxFavorite &favorite)
 {

@@ -120,6 +120,9 @@ SandboxReply SandboxServer::answer(const SandboxRequest &request, int *delayMs)
         return dispatch(request);
 
     m_state.records.requests.append(request);
+    // A sandbox left running for days keeps only the latest requests.
+    if (m_state.records.requests.size() > SandboxRecords::maxRequests)
+        m_state.records.requests.removeFirst();
     const auto fault = m_state.faults.take(request.method, request.path);
     SandboxReply reply = fault && fault->replacesAnswer() ? fault->injectedReply() : dispatch(request);
     if (fault) {

@@ -104,7 +104,6 @@ protected:
     void TearDown() override
     {
         m_window.reset();
-        m_engine.reset();
         drainEvents(20);
         qInstallMessageHandler(g_previousHandler);
         DialogUtils::instance().resetForTesting();
@@ -113,14 +112,24 @@ protected:
         TrevoTest::TearDown();
     }
 
+    // One engine for the whole process, as in the client: singletons registered
+    // by instance belong to the first engine that uses them.
+    static QQmlEngine &engine()
+    {
+        static QQmlEngine *engine = [] {
+            auto *created = new QQmlEngine(QCoreApplication::instance());
+            QObject::connect(created, &QQmlEngine::warnings, [](const QList<QQmlError> &errors) {
+                for (const QQmlError &error : errors)
+                    g_warnings << error.toString();
+            });
+            return created;
+        }();
+        return *engine;
+    }
+
     void openWindow()
     {
-        m_engine = std::make_unique<QQmlEngine>();
-        QObject::connect(m_engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError> &errors) {
-            for (const QQmlError &error : errors)
-                g_warnings << error.toString();
-        });
-        QQmlComponent component(m_engine.get());
+        QQmlComponent component(&engine());
         component.setData(kHostQml, QUrl(QStringLiteral("qrc:/overlay_test/Host.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
@@ -159,7 +168,6 @@ protected:
         return image;
     }
 
-    std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };
 

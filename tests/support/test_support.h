@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+
+// Readable QString values in assertion messages.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 // Runs the event loop until `done` holds or `timeoutMs` passes; false on time-out.
 bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000);

@@ -69,7 +69,7 @@ TEST_F(SandboxTest, DelayedAnswerArrivesAfterLaterCalls)
 {
     SandboxFault fault;
     fault.path = ipInfoPath;
-    fault.delayMs = 1500;
+    fault.delayMs = 3000;
     server->injectFault(fault);
 
     QNetworkReply *slow = http->start("GET", ipInfoPath, {}, {});

@@ -8,7 +8,7 @@ Item {
     property int size: 50
     property color color: "#FFFFFF"
     property int duration: 1200
-    property real phase: 0
+    property real phase
 
     implicitWidth: size
     implicitHeight: size

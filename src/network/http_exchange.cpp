@@ -182,9 +182,8 @@ Task<HttpOutcome> HttpExchange::run()
     }
 
     if (status < 200 || status > 299) {
-        const QString text = answer.body.is_object()
-                                 ? QStringLiteral("Bad response: status code %1").arg(status)
-                                 : QStringLiteral("Unexpected answer from the server (HTTP %1)").arg(status);
+        // Also the message shown when the body is not a readable service envelope.
+        const QString text = QStringLiteral("Unexpected answer from the server (HTTP %1)").arg(status);
         co_return HttpFailure{HttpFailure::Kind::badResponse, text, answer};
     }
     co_return answer;

@@ -84,15 +84,14 @@ NetResponse handleException(const HttpFailure &failure, const QString &url, cons
         // missing message or flag makes the envelope unreadable.
         const auto code = jsonConvert().convert<QString>(body.value("code", Json()));
         if (!code) {
-            result.msg = QStringLiteral("LateInitializationError: Field 'code' has not been initialized.");
+            result.msg = failure.text;
             break;
         }
         SpecialErrorCodes::handle(*code);
         const auto msg = jsonConvert().convert<QString>(body.value("msg", Json()));
         const auto success = jsonConvert().convert<bool>(body.value("success", Json()));
         if (!msg || !success) {
-            result.msg = QStringLiteral("LateInitializationError: Field '%1' has not been initialized.")
-                             .arg(!msg ? QStringLiteral("msg") : QStringLiteral("success"));
+            result.msg = failure.text;
             break;
         }
         result.code = *code;

@@ -114,6 +114,22 @@ TEST_F(NetClientTest, HtmlErrorPageGivesTheDecodingFailureAndNoEvent)
     EXPECT_FALSE(analytics->names().contains(QStringLiteral("network_error")));
 }
 
+TEST_F(NetClientTest, IncompleteEnvelopeStillActsOnItsCode)
+{
+    ASSERT_TRUE(signIn());
+    GlobalState::instance().init();
+    SandboxFault f = fault(inviteDescPath());
+    f.status = 401;
+    f.rawBody = R"({"code":"ERR_TOKEN_EXPIRED"})";
+    f.rawContentType = "application/json";
+    server.injectFault(f);
+    const NetResponse response = waitFor(BaseClientUserApi::instance().getInviteDesc());
+    EXPECT_EQ(response.msg, QStringLiteral("Unexpected answer from the server (HTTP 401)"));
+    EXPECT_FALSE(response.code.has_value());
+    EXPECT_TRUE(GlobalState::instance().isSignOut()); // the code was acted on before the envelope failed
+    EXPECT_FALSE(analytics->names().contains(QStringLiteral("network_error")));
+}
+
 TEST_F(NetClientTest, UnreachableServiceRetriesIpInformationOnceAndLooksTheHostUp)
 {
     const QString origin = closedOrigin();

@@ -2,10 +2,6 @@
 // (offscreen) window: no QML warnings, the texts on screen, taps and Escape
 // forwarded to the services. Screenshots go to the temp directory for a look.
 
-// The tests run under a QGuiApplication; with the widgets module linked, QtTest's
-// input helpers would take qApp for a QApplication.
-#undef QT_WIDGETS_LIB
-
 #include "components/not_available_use_view.h"
 #include "components/toast.h"
 #include "internationalization/message.h"

@@ -1,4 +1,4 @@
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setOrganizationName(QStringLiteral("Trevo"));
-    QGuiApplication::setApplicationName(QStringLiteral("trevo-tests"));
+    QApplication app(argc, argv); // the client is a widgets application (tray)
+    QApplication::setOrganizationName(QStringLiteral("Trevo"));
+    QApplication::setApplicationName(QStringLiteral("trevo-tests"));
     return RUN_ALL_TESTS();
 }

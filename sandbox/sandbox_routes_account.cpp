@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <variant>
 
 namespace {
 constexpr qint64 sessionLifetimeSeconds = 30LL * 24 * 3600;
@@ -133,19 +134,32 @@ SandboxReply sendSignUpCode(const SandboxRequest &request, SandboxState &state)
     return SandboxReply::ok();
 }
 
+// The e-mail, the new password and the e-mailed code of a sign-up or a
+// password reset, checked in that order: the password or a refusal.
+std::variant<QString, SandboxReply> checkedNewPassword(const std::optional<SandboxJson> &body, SandboxState &state,
+                                                       const QString &email, const QString &purpose,
+                                                       const char *codeKey)
+{
+    const auto password = decipherPassword(*body, "password");
+    if (!password)
+        return unreadablePassword();
+    if (!acceptablePassword(*password))
+        return passwordTooShort();
+    if (!state.store.checkCode(email, purpose, sjson::text(*body, codeKey).value_or(QString())))
+        return wrongCode();
+    return *password;
+}
+
 SandboxReply signUp(const SandboxRequest &request, SandboxState &state)
 {
     const auto body = request.jsonObject();
     const auto email = emailFrom(body);
     if (!email)
         return invalidParameter(QStringLiteral("Email is invalid"));
-    const auto password = decipherPassword(*body, "password");
-    if (!password)
-        return unreadablePassword();
-    if (!acceptablePassword(*password))
-        return passwordTooShort();
-    if (!state.store.checkCode(*email, QStringLiteral("register"), sjson::text(*body, "verifyCode").value_or(QString())))
-        return wrongCode();
+    const auto checked = checkedNewPassword(body, state, *email, QStringLiteral("register"), "verifyCode");
+    if (const auto *refusal = std::get_if<SandboxReply>(&checked))
+        return *refusal;
+    const QString password = std::get<QString>(checked);
     if (state.store.accountByEmail(*email))
         return accountExists();
 
@@ -157,7 +171,7 @@ SandboxReply signUp(const SandboxRequest &request, SandboxState &state)
     SandboxAccount account;
     account.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     account.email = *email;
-    account.password = *password;
+    account.password = password;
     account.groupID = 1;
     account.groupName = QStringLiteral("Standard");
     account.companyID = 1;
@@ -190,18 +204,15 @@ SandboxReply resetPassword(const SandboxRequest &request, SandboxState &state)
     const auto email = emailFrom(body);
     if (!email)
         return invalidParameter(QStringLiteral("Email is invalid"));
-    const auto password = decipherPassword(*body, "password");
-    if (!password)
-        return unreadablePassword();
-    if (!acceptablePassword(*password))
-        return passwordTooShort();
-    if (!state.store.checkCode(*email, QStringLiteral("forgetPwd"), sjson::text(*body, "code").value_or(QString())))
-        return wrongCode();
+    const auto checked = checkedNewPassword(body, state, *email, QStringLiteral("forgetPwd"), "code");
+    if (const auto *refusal = std::get_if<SandboxReply>(&checked))
+        return *refusal;
+    const QString password = std::get<QString>(checked);
     SandboxAccount *account = state.store.accountByEmail(*email);
     if (!account)
         return SandboxReply::error(404, QStringLiteral("ERR_ACCOUNT_NOT_EXIST"),
                                    QStringLiteral("No account is registered with this email"));
-    account->password = *password;
+    account->password = password;
     state.store.consumeCode(*email, QStringLiteral("forgetPwd"));
     state.sessions.markPasswordChanged(account->uuid);
     return SandboxReply::ok();

@@ -1,8 +1,7 @@
 // The dialog and loading stack as screens and flows see it: what opens, what
 // closes it, in which order callbacks run, and what reaches the operation log.
 
-#include "support/test_support.h"
-#include "tools/dialog_utils.h"
+#include "overlays/dialog_stack_fixture.h"
 
 #include <QFile>
 
@@ -11,24 +10,6 @@
 
 namespace {
 
-class DialogStackTest : public TrevoTest {
-protected:
-    void SetUp() override
-    {
-        TrevoTest::SetUp();
-        DialogUtils::instance().resetForTesting();
-    }
-    void TearDown() override
-    {
-        DialogUtils::instance().resetForTesting();
-        TrevoTest::TearDown();
-    }
-
-    static DialogUtils &dialogs() { return DialogUtils::instance(); }
-    int logCount(const QString &message) const { return operationLogText().count(message); }
-    // Entries are written as "<time> <level> <message>" and two line feeds.
-    int logEntries() const { return operationLogText().count(QStringLiteral("\n\n")); }
-};
 
 using Kind = DialogUtils::Kind;
 

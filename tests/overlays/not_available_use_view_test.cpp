@@ -2,27 +2,13 @@
 // then the client is asked to end.
 
 #include "components/not_available_use_view.h"
-#include "support/test_support.h"
-#include "tools/dialog_utils.h"
+#include "overlays/dialog_stack_fixture.h"
 
 #include <QFile>
 
 namespace {
 
-class NotAvailableUseViewTest : public TrevoTest {
-protected:
-    void SetUp() override
-    {
-        TrevoTest::SetUp();
-        DialogUtils::instance().resetForTesting();
-    }
-    void TearDown() override
-    {
-        DialogUtils::instance().resetForTesting();
-        TrevoTest::TearDown();
-    }
-    static DialogUtils &dialogs() { return DialogUtils::instance(); }
-};
+class NotAvailableUseViewTest : public DialogStackTest {};
 
 TEST_F(NotAvailableUseViewTest, ShowsPictureMessageAndConfirmThroughShowDialog)
 {

@@ -168,19 +168,9 @@ SandboxReply signUp(const SandboxRequest &request, SandboxState &state)
         inviter->inviteSuccessNum += 1;
         inviter->rewardDays += state.content.inviteGiftHour / 24;
     }
-    SandboxAccount account;
-    account.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    account.email = *email;
+    SandboxAccount account =
+        SandboxAccount::standard(QUuid::createUuid().toString(QUuid::WithoutBraces), *email, newInviteCode());
     account.password = password;
-    account.groupID = 1;
-    account.groupName = QStringLiteral("Standard");
-    account.companyID = 1;
-    account.companyName = QStringLiteral("Trevo");
-    account.platform = QStringLiteral("official");
-    account.queryPlatform = QStringLiteral("official");
-    account.pickUpDomain = QStringLiteral("pick.sandbox.trevo.dev");
-    account.routerName = QStringLiteral("router-standard");
-    account.inviteCode = newInviteCode();
     state.store.addAccount(account);
     state.store.consumeCode(*email, QStringLiteral("register"));
     return SandboxReply::ok();

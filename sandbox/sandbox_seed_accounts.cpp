@@ -41,19 +41,9 @@ void seedAccounts(SandboxState &state)
     demo.rewardDays = 6;
     state.store.addAccount(demo);
 
-    SandboxAccount newcomer = demo;
+    SandboxAccount newcomer =
+        SandboxAccount::standard(sandbox_demo::noPasswordUuid, sandbox_demo::noPasswordEmail, QStringLiteral("NEW2QX"));
     newcomer.id = 10002;
-    newcomer.uuid = sandbox_demo::noPasswordUuid;
-    newcomer.email = sandbox_demo::noPasswordEmail;
-    newcomer.password.clear();
-    newcomer.groupID = 1;
-    newcomer.groupName = QStringLiteral("Standard");
-    newcomer.companyID = 1;
-    newcomer.companyName = QStringLiteral("Trevo");
-    newcomer.routerName = QStringLiteral("router-standard");
-    newcomer.inviteCode = QStringLiteral("NEW2QX");
-    newcomer.inviteSuccessNum = 0;
-    newcomer.rewardDays = 0;
     state.store.addAccount(newcomer);
 
     SandboxAccount team = demo;

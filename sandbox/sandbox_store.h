@@ -27,6 +27,24 @@ struct SandboxAccount {
     qint64 rewardDays = 0;
 
     bool hasPassword() const { return !password.isEmpty(); }
+
+    // A new account on the standard plan, as sign-up creates it.
+    static SandboxAccount standard(const QString &uuid, const QString &email, const QString &inviteCode)
+    {
+        SandboxAccount account;
+        account.uuid = uuid;
+        account.email = email;
+        account.groupID = 1;
+        account.groupName = QStringLiteral("Standard");
+        account.companyID = 1;
+        account.companyName = QStringLiteral("Trevo");
+        account.platform = QStringLiteral("official");
+        account.queryPlatform = QStringLiteral("official");
+        account.pickUpDomain = QStringLiteral("pick.sandbox.trevo.dev");
+        account.routerName = QStringLiteral("router-standard");
+        account.inviteCode = inviteCode;
+        return account;
+    }
 };
 
 struct SandboxDevice {

@@ -4,7 +4,8 @@ import Trevo
 import "components"
 
 // The application window: a white placeholder until the start has finished,
-// then the route stack with the overlays above it.
+// then one screen per open route, exactly as the navigator lists them (only
+// the top one shows), with the overlays above.
 ApplicationWindow {
     id: window
     visible: false
@@ -15,15 +16,22 @@ ApplicationWindow {
         anchors.fill: parent
         active: App.ready
         sourceComponent: Item {
-            StackView {
-                id: stack
-                anchors.fill: parent
-                initialItem: Navigator.viewUrl("/main")
+            objectName: "routeStack"
 
-                Connections {
-                    target: Navigator
-                    function onRoutePushed(route) { stack.push(Navigator.viewUrl(route)) }
-                    function onRoutePopped(route) { if (stack.depth > 1) stack.pop() }
+            Repeater {
+                objectName: "routeScreens"
+                model: Navigator
+                delegate: Loader {
+                    required property int index
+                    required property string route
+                    required property string view
+                    required property var logic
+                    required property var screenState
+
+                    objectName: "screen:" + route
+                    anchors.fill: parent
+                    visible: index === Navigator.depth - 1
+                    Component.onCompleted: setSource(view, { "logic": logic, "screenState": screenState })
                 }
             }
             OverlayHost {

@@ -27,7 +27,7 @@ void MyAppPrepare::build()
         writeOperationLog(QStringLiteral("show main view"));
         self->m_ready = true;
         emit self->readyChanged();
-    }(this);
+    }(this).detach();
 }
 
 Task<bool> MyAppPrepare::beforeInit()
@@ -39,7 +39,7 @@ Task<bool> MyAppPrepare::beforeInit()
                 co_await ChannelUtils::invokeMethod(QStringLiteral("clientChannelOnReady"));
             } catch (...) {
             }
-        }();
+        }().detach();
     }
     co_await LocalStorage::init();
     GlobalState::instance().init();

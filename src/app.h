@@ -19,6 +19,8 @@ public:
     void build();
     Task<bool> beforeInit();
 
+    void resetForTesting() { m_ready = false; }
+
 signals:
     void readyChanged();
 

@@ -48,6 +48,9 @@ public:
 
     Task<void> initWindowManager();
     Task<void> _registerWindowsProtocol();
+    // The registry command that opens a URL of the client's scheme: the quoted
+    // executable path and the quoted URL.
+    static QString urlProtocolCommand(const QString &executablePath);
 
     // Tests: take this record without running the platform steps.
     void setEnvironmentForTesting(Environment environment);

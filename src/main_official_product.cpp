@@ -3,6 +3,7 @@
 #include "app.h"
 #include "app_config.h"
 #include "app_qml.h"
+#include "app_wiring.h"
 #include "common/task.h"
 #include "tools/window_manager.h"
 
@@ -31,7 +32,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Trevo"));
     QApplication::setApplicationName(QStringLiteral("Trevo"));
+    wireServices();
     QQmlApplicationEngine engine;
-    auto started = start(engine);
+    start(engine).detach();
     return app.exec();
 }

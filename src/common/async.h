@@ -1,6 +1,10 @@
 #pragma once
 // Awaitables for the event loop: a timer delay, a Qt signal, and whenAll.
-// Every resumption happens from the Qt event loop of the main thread.
+//
+// Every resumption is a queued call from the event loop, never from inside a
+// signal emission or a sender's destructor. Each awaiter owns the Qt objects
+// that would resume it (timer, connection context): when its frame is
+// destroyed (application shutdown), they go with it and nothing resumes.
 
 #include "common/task.h"
 
@@ -13,18 +17,35 @@
 #include <tuple>
 #include <variant>
 
+namespace async_detail {
+// Resumes `h` on a later turn of the event loop, unless `context` is gone by then.
+inline void resumeLater(QObject *context, std::coroutine_handle<> h)
+{
+    QMetaObject::invokeMethod(context, [h] { h.resume(); }, Qt::QueuedConnection);
+}
+} // namespace async_detail
+
 // Suspends the awaiting coroutine for `ms` milliseconds (0 = next loop turn).
-struct DelayAwaiter {
-    int ms;
+class DelayAwaiter {
+public:
+    explicit DelayAwaiter(int ms) : m_ms(ms) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const
+    void await_suspend(std::coroutine_handle<> h)
     {
-        QTimer::singleShot(ms, Qt::PreciseTimer, [h] { h.resume(); });
+        m_timer = std::make_unique<QTimer>();
+        m_timer->setSingleShot(true);
+        m_timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(m_timer.get(), &QTimer::timeout, [h] { h.resume(); });
+        m_timer->start(m_ms);
     }
     void await_resume() const noexcept {}
+
+private:
+    int m_ms;
+    std::unique_ptr<QTimer> m_timer;
 };
 
-inline DelayAwaiter delay(int ms) { return DelayAwaiter{ms}; }
+inline DelayAwaiter delay(int ms) { return DelayAwaiter(ms); }
 
 namespace async_detail {
 template <typename... Args>
@@ -41,37 +62,47 @@ template <typename Sender, typename... Args>
 auto signalAwaiter(Sender *sender, void (Sender::*signal)(Args...))
 {
     using Result = async_detail::SignalResult<Args...>;
-    struct Awaiter {
-        QPointer<QObject> sender;
-        void (Sender::*signal)(Args...);
-        std::optional<Result> result;
-        QMetaObject::Connection fired;
-        QMetaObject::Connection gone;
+    class Awaiter {
+    public:
+        Awaiter(Sender *sender, void (Sender::*signal)(Args...)) : m_sender(sender), m_signal(signal) {}
 
-        bool await_ready() const noexcept { return sender.isNull(); }
+        bool await_ready() const noexcept { return m_sender.isNull(); }
         void await_suspend(std::coroutine_handle<> h)
         {
-            auto *s = static_cast<Sender *>(sender.data());
-            fired = QObject::connect(s, signal, s, [this, h](Args... args) {
-                QObject::disconnect(fired);
-                QObject::disconnect(gone);
+            // Connections made with the context end with it (and with this awaiter);
+            // later emissions before the resumption are ignored.
+            m_context = std::make_unique<QObject>();
+            QObject *context = m_context.get();
+            auto *s = static_cast<Sender *>(m_sender.data());
+            QObject::connect(s, m_signal, context, [this, h, context](Args... args) {
+                if (m_done)
+                    return;
+                m_done = true;
                 if constexpr (sizeof...(Args) == 0)
-                    result = true;
+                    m_result = true;
                 else if constexpr (sizeof...(Args) == 1)
-                    result.emplace(args...);
+                    m_result.emplace(args...);
                 else
-                    result.emplace(std::make_tuple(args...));
-                h.resume();
+                    m_result.emplace(std::make_tuple(args...));
+                async_detail::resumeLater(context, h);
             });
-            gone = QObject::connect(s, &QObject::destroyed, [this, h] {
-                QObject::disconnect(fired);
-                QObject::disconnect(gone);
-                h.resume();
+            QObject::connect(s, &QObject::destroyed, context, [this, h, context] {
+                if (m_done)
+                    return;
+                m_done = true;
+                async_detail::resumeLater(context, h);
             });
         }
-        std::optional<Result> await_resume() { return std::move(result); }
+        std::optional<Result> await_resume() { return std::move(m_result); }
+
+    private:
+        QPointer<QObject> m_sender;
+        void (Sender::*m_signal)(Args...);
+        std::unique_ptr<QObject> m_context;
+        std::optional<Result> m_result;
+        bool m_done = false;
     };
-    return Awaiter{QPointer<QObject>(sender), signal, std::nullopt, {}, {}};
+    return Awaiter(sender, signal);
 }
 
 namespace async_detail {
@@ -121,6 +152,5 @@ Task<std::tuple<typename async_detail::Value<T>::type...>> whenAll(Task<T>... ta
     co_await async_detail::collectAll<0>(all, results, failure);
     if (failure)
         std::rethrow_exception(failure);
-    auto values = std::apply(async_detail::takeValues, results);
-    co_return values;
+    co_return std::apply(async_detail::takeValues, results);
 }

@@ -3,9 +3,7 @@
 #include "internationalization/message.h"
 #include "router/navigator.h"
 #include "tools/dialog_utils.h"
-#include "tools/event_utils.h"
 #include "tools/logger/logger_manager.h"
-#include "tools/user_utils.h"
 
 GlobalState &GlobalState::instance()
 {
@@ -22,14 +20,15 @@ void GlobalState::init()
 void GlobalState::_initSignState()
 {
     // A fresh holder: this first value is not an assignment and notifies nobody.
-    const SignState initial = UserUtils::checkUserLogin() ? SignState::signIn() : SignState::signOut();
-    signState.mutableValue() = initial;
+    const bool restored = m_hooks.restoreSession && m_hooks.restoreSession();
+    signState.mutableValue() = restored ? SignState::signIn() : SignState::signOut();
 }
 
 void GlobalState::_initListener()
 {
-    signState.listen([this](const SignState &s) { signStateChanged(s); });
-    connectState.listen([this](const ConnectState &s) { connectStateChanged(s); });
+    m_listeners.clear();
+    m_listeners.push_back(signState.listen([this](const SignState &s) { signStateChanged(s); }));
+    m_listeners.push_back(connectState.listen([this](const ConnectState &s) { connectStateChanged(s); }));
 }
 
 void GlobalState::signStateChanged(const SignState &state)
@@ -46,13 +45,28 @@ void GlobalState::signOut()
     Navigator &navigator = Navigator::instance();
     if (navigator.currentRoute() != QLatin1String("/main"))
         navigator.until(QStringLiteral("/main"));
+    if ((isConnected() || isConnecting()) && m_hooks.closeConnect)
+        m_hooks.closeConnect();
     connectState = ConnectState::unConnected();
-    UserUtils::clearUserCache();
+    if (m_hooks.closePushChannel)
+        m_hooks.closePushChannel();
+    if (m_hooks.clearUserCache)
+        m_hooks.clearUserCache();
 }
 
 void GlobalState::connectStateChanged(const ConnectState &state)
 {
     writeOperationLog(QStringLiteral("connectStateChanged---") + QString::number(state.value()));
-    if (state.value() == 2)
-        EventUtils::setStartAccelerateEvent();
+    if (state == ConnectState::connected() && m_hooks.onConnected)
+        m_hooks.onConnected();
+}
+
+void GlobalState::resetForTesting()
+{
+    m_listeners.clear();
+    browserSignInPending.resetForTesting(false);
+    inviteInfo.resetForTesting(std::nullopt);
+    signState.resetForTesting(SignState::signOut());
+    connectState.resetForTesting(ConnectState::unConnected());
+    connectType.resetForTesting(ConnectType::smart());
 }

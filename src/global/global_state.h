@@ -4,12 +4,24 @@
 #include "global/sign_state.h"
 #include "module/invite_register_response_entity.h"
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 // The process-wide state that screens and controllers observe, and the one
 // reaction shared by every way of losing the session.
 class GlobalState {
 public:
+    // The steps of the session layers above this one, wired at start-up so
+    // that the state itself depends on nothing above it. Unwired steps are skipped.
+    struct SessionHooks {
+        std::function<bool()> restoreSession;   // a stored session exists (and is now loaded)
+        std::function<void()> closeConnect;     // stop the core (not waited for)
+        std::function<void()> closePushChannel; // close the push channel
+        std::function<void()> clearUserCache;   // forget the user's data
+        std::function<void()> onConnected;      // the "start_accelerate" usage event
+    };
+
     static GlobalState &instance();
 
     Observable<bool> browserSignInPending{false};
@@ -18,7 +30,10 @@ public:
     Observable<ConnectState> connectState{ConnectState::unConnected()};
     Observable<ConnectType> connectType{ConnectType::smart()};
 
-    // Once, at start: the initial sign state from the stored user record, then the listeners.
+    void setSessionHooks(SessionHooks hooks) { m_hooks = std::move(hooks); }
+
+    // At start: the initial sign state from the stored user record, then the
+    // listeners. Running it again re-reads the record and keeps one set of listeners.
     void init();
 
     void signStateChanged(const SignState &state);
@@ -28,15 +43,21 @@ public:
     bool isSignIn() const { return signState() == SignState::signIn(); }
     bool isSignOut() const { return signState() == SignState::signOut(); }
     bool isOffline() const { return signState() == SignState::offLine(); }
-    bool isUnConnected() const { return connectState().value() == 0; }
-    bool isConnecting() const { return connectState().value() == 1; }
-    bool isConnected() const { return connectState().value() == 2; }
-    bool isReloadConnect() const { return connectState().value() == 4; }
-    bool isSmartType() const { return connectType().text() == QLatin1String("smart"); }
-    bool isLocationType() const { return connectType().text() == QLatin1String("location"); }
+    bool isUnConnected() const { return connectState() == ConnectState::unConnected(); }
+    bool isConnecting() const { return connectState() == ConnectState::connecting(); }
+    bool isConnected() const { return connectState() == ConnectState::connected(); }
+    bool isReloadConnect() const { return connectState() == ConnectState::reloadConnect(); }
+    bool isSmartType() const { return connectType() == ConnectType::smart(); }
+    bool isLocationType() const { return connectType() == ConnectType::location(); }
+
+    // Back to the state of a fresh process (test isolation).
+    void resetForTesting();
 
 private:
     GlobalState() = default;
     void _initSignState();
     void _initListener();
+
+    SessionHooks m_hooks;
+    std::vector<Subscription> m_listeners;
 };

@@ -1,5 +1,7 @@
 #include "network/dio_manager.h"
 
+#include "common/app_lifetime.h"
+
 DioManager &DioManager::instance()
 {
     static DioManager manager;
@@ -16,4 +18,10 @@ DioManager::DioManager()
         client->manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
         client->manager->setAutoDeleteReplies(false);
     }
+    // The connection managers end with the application object, after the
+    // coroutines waiting on their replies are gone, never at static destruction.
+    AppLifetime::onShutdown([this] {
+        m_api.manager.reset();
+        m_download.manager.reset();
+    });
 }

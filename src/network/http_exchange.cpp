@@ -104,6 +104,8 @@ Task<HttpOutcome> HttpExchange::run()
         consoleHeaders(headers);
     }
 
+    if (!m_client.manager) // the application is ending
+        co_return HttpFailure{HttpFailure::Kind::cancel, QStringLiteral("the client is shutting down"), {}};
     QNetworkAccessManager &nam = *m_client.manager;
     QNetworkReply *reply = nullptr;
     if (m_method == QLatin1String("get"))
@@ -143,7 +145,6 @@ Task<HttpOutcome> HttpExchange::run()
     if (!reply->isFinished())
         co_await signalAwaiter(reply, &QNetworkReply::finished);
     timer.stop();
-    co_await delay(0); // continue outside the reply's signal emission
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (timedOut)
@@ -175,13 +176,18 @@ Task<HttpOutcome> HttpExchange::run()
         consoleHeaders(answer.headers);
     }
 
+    const bool statusOk = status >= 200 && status <= 299;
     try {
         answer.body = decodeBody(bytes, contentType);
     } catch (const std::exception &e) {
-        co_return HttpFailure{HttpFailure::Kind::other, QString::fromUtf8(e.what()), {}};
+        if (statusOk)
+            co_return HttpFailure{HttpFailure::Kind::other, QString::fromUtf8(e.what()), {}};
+        // An error status whose body cannot be read is an unexpected answer,
+        // whatever its content type claims: keep the text as it came.
+        answer.body = Json(QString::fromUtf8(bytes).toStdString());
     }
 
-    if (status < 200 || status > 299) {
+    if (!statusOk) {
         // Also the message shown when the body is not a readable service envelope.
         const QString text = QStringLiteral("Unexpected answer from the server (HTTP %1)").arg(status);
         co_return HttpFailure{HttpFailure::Kind::badResponse, text, answer};

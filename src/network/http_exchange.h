@@ -1,7 +1,8 @@
 #pragma once
 #include "common/task.h"
 #include "network/dio_manager.h"
-#include "network/net_client.h"
+#include <QMap>
+#include "network/request_options.h"
 
 #include <QList>
 #include <QPair>

@@ -2,34 +2,12 @@
 
 #include "common/async.h"
 #include "common/date_time_text.h"
-#include "global/global_state.h"
 #include "internationalization/message.h"
 #include "network/dio_manager.h"
 #include "network/http_exchange.h"
-#include "network/request/ip_info_api.h"
 #include "network/special_error_codes.h"
-#include "tools/event_utils.h"
 #include "tools/logger/logger_manager.h"
-#include "tools/user_utils.h"
 #include "tools/utils.h"
-
-void RequestOptions::setHeader(const QString &name, const QString &value)
-{
-    for (auto &h : headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
-            h.second = value;
-            return;
-        }
-    }
-    headers.append({name, value});
-}
-
-RequestOptions RequestOptions::withToken(const QString &token)
-{
-    RequestOptions options;
-    options.setHeader(QStringLiteral("x-token"), token);
-    return options;
-}
 
 namespace {
 QString mapText(const QList<QPair<QString, QString>> &entries)
@@ -110,19 +88,17 @@ NetResponse handleException(const HttpFailure &failure, const QString &url, cons
         eventResponse = result.msg;
         break;
     }
-    if (eventResponse)
-        EventUtils::setNetworkErrorEvent(url, parameters, *eventResponse);
+    if (eventResponse && NetHooks::current().networkError)
+        NetHooks::current().networkError(url, parameters, *eventResponse);
     return result;
 }
-
-NetResponse handleResponse(const HttpAnswer &answer, const QString &url, const QString &parameters)
-{
-    if (answer.status >= 200 && answer.status <= 299)
-        return NetResponse{QStringLiteral("success"), std::nullopt, answer.body};
-    HttpFailure failure{HttpFailure::Kind::other, networkErrorText() + QStringLiteral("(handle response error)"), {}};
-    return handleException(failure, url, parameters);
-}
 } // namespace
+
+NetHooks &NetHooks::current()
+{
+    static NetHooks hooks;
+    return hooks;
+}
 
 Task<NetResponse> NetClient::get(QString url, bool needGetIpInfo, std::optional<RequestOptions> options,
                                  std::optional<QMap<QString, QString>> queryParameters)
@@ -181,10 +157,12 @@ Task<NetResponse> NetClient::_sendRequest(QString method, QString url, std::opti
             responseLines << QStringLiteral("*** Response ***") << QStringLiteral("uri: ") + url
                           << QStringLiteral("responseDate: ") + QString::number(DateTimeText::epochMillis());
             for (const auto &header : answer->headers) {
-                if (header.first.compare(QLatin1String("New-Token"), Qt::CaseInsensitive) == 0)
-                    UserUtils::refreshToken(header.second);
+                if (header.first.compare(QLatin1String("New-Token"), Qt::CaseInsensitive) == 0 &&
+                    NetHooks::current().newToken)
+                    NetHooks::current().newToken(header.second);
             }
-            result = handleResponse(*answer, url, parameters);
+            // The exchange hands over only answers with a status of 200-299.
+            result = NetResponse{QStringLiteral("success"), std::nullopt, answer->body};
             QStringList headerLines;
             for (const auto &header : answer->headers)
                 headerLines << header.first + QStringLiteral(": ") + header.second;
@@ -202,14 +180,25 @@ Task<NetResponse> NetClient::_sendRequest(QString method, QString url, std::opti
         if (!responseStarted)
             responseLines.clear();
         responseLines << QStringLiteral("err: ") + failure->text;
-        if (needGetIpInfo) {
-            // Refreshes the stored IP information; its answer is not used here.
-            auto refreshed = co_await IpInfoAPi::instance().getIpInfoAsync(false);
-            (void)refreshed;
+        // What follows only adds to the record; nothing of it may reach the caller.
+        try {
+            if (needGetIpInfo && NetHooks::current().refreshIpInfo)
+                co_await NetHooks::current().refreshIpInfo(); // renews the stored IP information
+        } catch (const std::exception &e) {
+            responseLines << QStringLiteral("ipInfo: ") + QString::fromUtf8(e.what());
         }
-        const QList<QHostAddress> addresses = co_await Utils::lookup(url);
-        responseLines << QStringLiteral("lookup:") + Utils::addressListText(addresses);
-        result = handleException(*failure, url, parameters);
+        try {
+            const QList<QHostAddress> addresses = co_await Utils::lookup(url);
+            responseLines << QStringLiteral("lookup:") + Utils::addressListText(addresses);
+        } catch (const std::exception &e) {
+            responseLines << QStringLiteral("lookup: ") + QString::fromUtf8(e.what());
+        }
+        try {
+            result = handleException(*failure, url, parameters);
+        } catch (const std::exception &e) {
+            result = NetResponse{std::nullopt, networkErrorText(), std::nullopt};
+            responseLines << QStringLiteral("err: ") + QString::fromUtf8(e.what());
+        }
     }
 
     writeOperationLog(responseLines.join(QLatin1Char('\n')) + QLatin1Char('\n'), LogLevel::info, true);

@@ -1,38 +1,16 @@
 #pragma once
 #include "common/task.h"
+#include "network/net_hooks.h"
 #include "network/net_response.h"
+#include "network/request_options.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QMap>
-#include <QPair>
 #include <QString>
 #include <optional>
-#include <variant>
-
-// One file of a multipart form upload.
-struct FormFile {
-    QString field;
-    QString fileName;
-    QByteArray bytes;
-    QString contentType = QStringLiteral("application/octet-stream");
-};
-
-// A request body: none, JSON, plain text, or a multipart form with one file.
-using RequestBody = std::variant<std::monostate, Json, QString, FormFile>;
-
-struct RequestOptions {
-    // Request headers in the order they are sent.
-    QList<QPair<QString, QString>> headers;
-    // Content type for bodies other than the default JSON one.
-    QString contentType;
-
-    void setHeader(const QString &name, const QString &value);
-    static RequestOptions withToken(const QString &token);
-};
 
 // Every call of the service's REST API goes through here. Nothing throws to
 // the callers: every failure becomes a NetResponse with a readable message.
+// What it needs from the session and analytics comes through NetHooks.
 class NetClient {
 public:
     static Task<NetResponse> get(QString url, bool needGetIpInfo = true, std::optional<RequestOptions> options = {},

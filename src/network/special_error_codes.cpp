@@ -1,6 +1,6 @@
 #include "network/special_error_codes.h"
 
-#include "components/not_available_use_view.h"
+#include "tools/not_available_use_view.h"
 #include "global/global_state.h"
 #include "tools/app_utils.h"
 

@@ -12,7 +12,7 @@ ChannelUtils::NativeSide &nativeSide()
 }
 } // namespace
 
-Task<QVariant> ChannelUtils::invokeMethod(const QString &method, const QVariant &arguments)
+Task<QVariant> ChannelUtils::invokeMethod(QString method, QVariant arguments)
 {
     if (!nativeSide())
         throw ChannelNotImplemented(method);

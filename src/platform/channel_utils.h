@@ -22,10 +22,10 @@ class ChannelUtils {
 public:
     static constexpr const char *channelName = "norvale";
     // Native side: answers a call or throws ChannelNotImplemented.
-    using NativeSide = std::function<Task<QVariant>(const QString &method, const QVariant &arguments)>;
+    using NativeSide = std::function<Task<QVariant>(QString method, QVariant arguments)>;
 
     // Calls native code and waits for its answer.
-    static Task<QVariant> invokeMethod(const QString &method, const QVariant &arguments = {});
+    static Task<QVariant> invokeMethod(QString method, QVariant arguments = {});
 
     // Installs the handler of the calls native code makes to the client.
     static void init();

@@ -20,7 +20,7 @@ QString wmiValue(const QString &query, const QString &property)
     return rows.isEmpty() ? QString() : rows.first().value(property).toString();
 }
 
-Task<QString> channelText(const QString &method)
+Task<QString> channelText(QString method)
 {
     const QVariant answer = co_await ChannelUtils::invokeMethod(method);
     co_return answer.isNull() ? QString() : answer.toString();

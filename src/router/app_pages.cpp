@@ -1,11 +1,37 @@
 #include "router/app_pages.h"
 
-const QHash<QString, QString> &AppPages::routes()
+#include "page/main/main_logic.h"
+#include "page/sign_in/sign_in_logic.h"
+
+#include <QHash>
+
+namespace {
+// A binding for a controller class that owns its state.
+template <typename Logic>
+ScreenBinding bindLogic(const QVariantMap &)
 {
-    static const QHash<QString, QString> table{
-        {QStringLiteral("/main"), QStringLiteral("qrc:/page/main/MainView.qml")},
-    };
-    return table;
+    auto logic = std::make_unique<Logic>();
+    QObject *state = &logic->state();
+    return {std::move(logic), state};
 }
 
-QString AppPages::viewFor(const QString &route) { return routes().value(route); }
+const QHash<QString, RouteSpec> &table()
+{
+    static const QHash<QString, RouteSpec> routes{
+        {QStringLiteral("/main"), {QStringLiteral("qrc:/page/main/MainView.qml"), bindLogic<MainLogic>}},
+        {QStringLiteral("/signIn"), {QStringLiteral("qrc:/page/sign_in/SignInView.qml"), bindLogic<SignInLogic>}},
+    };
+    return routes;
+}
+} // namespace
+
+RouteSpec AppPages::routes(const QString &route) { return table().value(route); }
+
+QStringList AppPages::names() { return table().keys(); }
+
+void AppPages::install()
+{
+    Navigator &navigator = Navigator::instance();
+    navigator.setRouteTable(&AppPages::routes);
+    navigator.offAllNamed(QStringLiteral("/main"));
+}

@@ -1,10 +1,15 @@
 #pragma once
-#include <QHash>
-#include <QString>
+#include "router/navigator.h"
 
-// The route table: route name -> the QML view that renders it.
+#include <QString>
+#include <QStringList>
+
+// The route table: each route's view and the binding that creates its
+// controller and state when the route opens.
 class AppPages {
 public:
-    static const QHash<QString, QString> &routes();
-    static QString viewFor(const QString &route);
+    static RouteSpec routes(const QString &route);
+    static QStringList names();
+    // Hands the table to the navigator and opens "/main" with its binding.
+    static void install();
 };

@@ -1,7 +1,6 @@
 #include "tools/encrypt_utils.h"
 
 #include "build_settings.h"
-#include "tools/user_utils.h"
 
 #include <QCryptographicHash>
 #include <openssl/evp.h>
@@ -60,12 +59,11 @@ QString EncryptUtils::aesDecryptWithKeyOffset(const QString &key, const QString 
     return decryptWith(key.toUtf8(), cipherText);
 }
 
-std::optional<QString> EncryptUtils::getAESSecret()
+std::optional<QString> EncryptUtils::getAESSecret(const std::optional<QString> &userUuid)
 {
-    const auto &user = UserUtils::userModule().value();
-    if (!user || !user->uuid || user->uuid->isEmpty())
+    if (!userUuid || userUuid->isEmpty())
         return std::nullopt;
-    return perUserKey(*user->uuid);
+    return perUserKey(*userUuid);
 }
 
 QString EncryptUtils::perUserKey(const QString &uuid) { return md5Encrypt(keyText() + uuid).left(16); }

@@ -23,8 +23,8 @@ public:
     static QString aesDecryptWithKeyOffset(const QString &key, const QString &cipherText);
     static QString aesEncryptWithKey(const QString &key, const QString &plainText);
 
-    // The per-user configuration key of the signed-in user, if any.
-    static std::optional<QString> getAESSecret();
+    // The per-user configuration key of a user (by the record's uuid), if it has one.
+    static std::optional<QString> getAESSecret(const std::optional<QString> &userUuid);
     // The per-user key for a given user identifier.
     static QString perUserKey(const QString &uuid);
 

@@ -43,7 +43,7 @@ void FileUtils::writeFile(const QString &text, const QString &path, bool ownerOn
     writeBytes(text.toUtf8(), path, ownerOnly);
 }
 
-Task<void> FileUtils::copyFile(const QString &assetName, const QString &path)
+Task<void> FileUtils::copyFile(QString assetName, QString path)
 {
     QFile asset(assetName);
     if (!asset.open(QIODevice::ReadOnly))

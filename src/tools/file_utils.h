@@ -17,7 +17,7 @@ public:
     static void writeFile(const QString &text, const QString &path, bool ownerOnly = false);
     static void writeBytes(const QByteArray &bytes, const QString &path, bool ownerOnly = false);
     // Copies an asset of the installation (a resource path such as ":/assets/x") to the path.
-    static Task<void> copyFile(const QString &assetName, const QString &path);
+    static Task<void> copyFile(QString assetName, QString path);
     // SHA-256 of the file as 64 lower-case hex digits, none when it does not exist.
     static std::optional<QString> getSha256(const QString &path);
 };

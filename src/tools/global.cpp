@@ -15,7 +15,7 @@ Task<void> Global::init()
             } catch (const std::exception &e) {
                 writeOperationLog(QStringLiteral("setWebSocketUrl failed: ") + QString::fromUtf8(e.what()));
             }
-        }(AppConfig::instance().environment().webSocketUrl);
+        }(AppConfig::instance().environment().webSocketUrl).detach();
     }
     co_return;
 }

@@ -4,7 +4,11 @@
 
 bool Validation::isEmail(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(([^<>()[\]\\.,;:\s@"]+(\.[^<>()[\]\\.,;:\s@"]+)*)|(".+"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))$)"));
+    // \z: the true end of the text ("$" would also accept a final line feed);
+    // Unicode properties: \s also covers non-ASCII blanks such as U+00A0.
+    static const QRegularExpression pattern(
+        QStringLiteral(
+            R"(^(([^<>()[\]\\.,;:\s@"]+(\.[^<>()[\]\\.,;:\s@"]+)*)|(".+"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))\z)"),
+        QRegularExpression::UseUnicodePropertiesOption);
     return !text.isEmpty() && pattern.match(text).hasMatch();
 }

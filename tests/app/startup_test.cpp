@@ -3,7 +3,7 @@
 #include "config/path_constant.h"
 #include "platform/channel_utils.h"
 #include "platform/platform.h"
-#include "platform/windows/windows_system.h"
+#include "platform/windows/simulated_windows_system.h"
 #include "support/test_support.h"
 #include "tools/firebase_utils.h"
 #include "tools/window_manager.h"
@@ -40,7 +40,7 @@ TEST_F(Startup, FirstStageOnLinuxResolvesTheConfigDirectoryAndAbsorbsTheAnalytic
 TEST_F(Startup, AFailingPlatformStepLeavesTheLaterStepsUndone)
 {
     Platform::setCurrent(PlatformKind::MacOS);
-    ChannelUtils::setNativeSide([](const QString &method, const QVariant &) -> Task<QVariant> {
+    ChannelUtils::setNativeSide([](QString method, QVariant) -> Task<QVariant> {
         throw ChannelNotImplemented(method);
         co_return QVariant();
     });
@@ -49,10 +49,19 @@ TEST_F(Startup, AFailingPlatformStepLeavesTheLaterStepsUndone)
     ChannelUtils::setNativeSide({});
 }
 
+namespace {
+// The usual install folder has a blank in its path.
+class InstalledUnderProgramFiles : public SimulatedWindowsSystem {
+public:
+    using SimulatedWindowsSystem::SimulatedWindowsSystem;
+    QString executablePath() override { return QStringLiteral(R"(C:\Program Files\Trevo\trevo.exe)"); }
+};
+} // namespace
+
 TEST_F(Startup, WindowsRegistersTheUrlSchemeForTheRunningExecutable)
 {
     Platform::setCurrent(PlatformKind::Windows);
-    auto simulated = std::make_unique<SimulatedWindowsSystem>(tempPath(QStringLiteral("registry.json")));
+    auto simulated = std::make_unique<InstalledUnderProgramFiles>(tempPath(QStringLiteral("registry.json")));
     SimulatedWindowsSystem *registry = simulated.get();
     WindowsSystem::setInstance(std::move(simulated));
 
@@ -63,7 +72,8 @@ TEST_F(Startup, WindowsRegistersTheUrlSchemeForTheRunningExecutable)
     const QString key = QStringLiteral("Software\\Classes\\trevoofficial");
     EXPECT_EQ(registry->registryString(RegistryHive::currentUser, key, QStringLiteral("URL Protocol")), QString());
     EXPECT_EQ(registry->registryString(RegistryHive::currentUser, key + QStringLiteral("\\shell\\open\\command"), QString()),
-              registry->executablePath() + QStringLiteral(" \"%1\""));
+              QStringLiteral(R"("C:\Program Files\Trevo\trevo.exe" "%1")"));
+    WindowsSystem::setInstance(nullptr);
 }
 
 TEST_F(Startup, BeforeInitWritesItsEntriesAndShowsTheMainView)

@@ -5,6 +5,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
 namespace {
 Task<int> immediate(int v) { co_return v; }
 
@@ -56,42 +60,91 @@ TEST(Task, ExceptionReachesTheAwaiter)
     EXPECT_THROW(waitFor(failing()), std::runtime_error);
 }
 
-TEST(Task, UnawaitedTaskRunsToItsEnd)
+TEST(Task, DetachedTaskRunsToItsEndAndFreesItself)
 {
     bool finished = false;
-    {
-        auto dropped = [](bool *flag) -> Task<void> {
-            co_await delay(5);
-            *flag = true;
-        }(&finished);
-    } // the Task object is gone while the coroutine still waits
-    EXPECT_FALSE(finished);
-    EXPECT_TRUE(spinUntil([&] { return finished; }, 2000));
-}
-
-TEST(Task, WhenAllWaitsForEveryTaskAndKeepsOrder)
-{
-    std::vector<std::string> trace;
-    auto both = whenAll(afterDelay(30, 1, &trace), afterDelay(5, 2, &trace), readyTask());
-    auto [a, b, c] = waitFor(std::move(both));
-    (void)c;
-    EXPECT_EQ(a, 1);
-    EXPECT_EQ(b, 2);
-    // Both ran concurrently: the shorter one ended first although it is awaited second.
-    ASSERT_EQ(trace.size(), 4u);
-    EXPECT_EQ(trace[2], "end 2");
-    EXPECT_EQ(trace[3], "end 1");
-}
-
-TEST(Task, WhenAllRethrowsAfterAllFinished)
-{
-    bool slowDone = false;
-    auto slow = [](bool *flag) -> Task<void> {
-        co_await delay(20);
+    const int before = TaskRuntime::detachedCount();
+    [](bool *flag) -> Task<void> {
+        co_await delay(5);
         *flag = true;
-    }(&slowDone);
-    EXPECT_THROW(waitFor(whenAll(failing(), std::move(slow))), std::runtime_error);
-    EXPECT_TRUE(slowDone);
+    }(&finished).detach();
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(TaskRuntime::detachedCount(), before + 1);
+    EXPECT_TRUE(spinUntil([&] { return finished; }, 2000));
+    EXPECT_EQ(TaskRuntime::detachedCount(), before);
+}
+
+namespace {
+Task<std::vector<int>> listLater()
+{
+    co_await delay(1);
+    co_return std::vector<int>{1, 2, 3};
+}
+} // namespace
+
+// The result is handed over by value: nothing refers into the awaited frame,
+// which is gone once the await expression ends (AddressSanitizer checks it).
+TEST(Task, AwaitedResultOutlivesTheAwaitedFrame)
+{
+    auto sum = []() -> Task<int> {
+        auto &&kept = co_await listLater();
+        int total = 0;
+        for (int v : kept)
+            total += v;
+        for (int v : co_await listLater())
+            total += v * 10;
+        const std::vector<int> chosen = true ? co_await listLater() : std::vector<int>{};
+        co_return total + int(chosen.size());
+    };
+    EXPECT_EQ(waitFor(sum()), 6 + 60 + 3);
+}
+
+// The awaited Task object dies while a coroutine waits for it: the waiter
+// still gets the result, and nothing leaks.
+TEST(Task, AwaiterIsResumedWhenTheAwaitedTaskObjectIsDestroyed)
+{
+    struct Holder {
+        Task<int> pending;
+    };
+    auto holder = std::make_unique<Holder>(Holder{afterDelay(10, 5)});
+    auto waiter = [](Task<int> &awaited) -> Task<int> { co_return co_await awaited + 1; }(holder->pending);
+    holder.reset(); // e.g. the controller owning the task closed
+    EXPECT_EQ(waitFor(std::move(waiter)), 6);
+}
+
+class TaskLog : public TrevoTest {};
+
+TEST_F(TaskLog, FailureOfADetachedTaskIsWrittenToTheOperationLog)
+{
+    failing().detach();
+    EXPECT_TRUE(spinUntil([&] { return operationLogText().contains(QStringLiteral("ERROR Unobserved task failure: boom")); }, 2000))
+        << operationLogText().toStdString();
+}
+
+// When the application object goes away, unfinished self-owned frames are
+// destroyed with what they await: their locals are released and they never
+// resume later (during static destruction, for instance).
+TEST(TaskShutdownDeathTest, PendingFramesAreDestroyedAndNeverResumed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct Guard {
+                bool *released;
+                ~Guard() { *released = true; }
+            };
+            static bool released = false;
+            static bool resumed = false;
+            [](bool *releasedFlag, bool *resumedFlag) -> Task<void> {
+                Guard guard{releasedFlag};
+                co_await afterDelay(20, 1);
+                *resumedFlag = true;
+            }(&released, &resumed).detach();
+            TaskRuntime::shutdown();
+            drainEvents(80);
+            std::_Exit(released && !resumed && TaskRuntime::detachedCount() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 namespace {
@@ -120,6 +173,26 @@ TEST(Task, ControllerDeletedWhileItsCoroutineWaits)
     auto task = controller->longOperation(&resumed);
     delete controller;
     waitFor(std::move(task)); // under AddressSanitizer a use after free fails here
+    EXPECT_TRUE(resumed);
+}
+
+// Resumption never happens inside the emission, so the sender may be
+// deleted by the resumed code and the emitter continues safely.
+TEST(Task, SignalResumesAfterTheEmissionHasEnded)
+{
+    auto *sender = new Controller;
+    bool resumed = false;
+    bool resumedDuringEmit = false;
+    auto waiting = [](Controller *s, bool *flag) -> Task<void> {
+        const auto value = co_await signalAwaiter(s, &Controller::fired);
+        *flag = value == 7;
+        delete s; // the resumed flow closes what it waited on
+    }(sender, &resumed);
+    emit sender->fired(7);
+    resumedDuringEmit = resumed;
+    emit sender->fired(8); // a second emission before the resumption is ignored
+    waitFor(std::move(waiting));
+    EXPECT_FALSE(resumedDuringEmit);
     EXPECT_TRUE(resumed);
 }
 

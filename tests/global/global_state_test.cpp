@@ -1,4 +1,3 @@
-#include "common/observable.h"
 #include "config/path_constant.h"
 #include "global/global_state.h"
 #include "router/navigator.h"
@@ -7,38 +6,7 @@
 #include "tools/dialog_utils.h"
 #include "tools/file_utils.h"
 #include "tools/local_storage/local_storage.h"
-#include "tools/user_utils.h"
-
-TEST(Observable, NotifiesOnChangeOnFirstAssignmentAndOnRefresh)
-{
-    Observable<int> value(5);
-    std::vector<std::string> calls;
-    value.listen([&](int v) { calls.push_back("a" + std::to_string(v)); });
-    value.listen([&](int v) { calls.push_back("b" + std::to_string(v)); });
-
-    value = 5; // first assignment: notifies although equal
-    value = 5; // equal again: nothing
-    value = 6; // changed
-    value.refresh();
-    EXPECT_EQ(calls, (std::vector<std::string>{"a5", "b5", "a6", "b6", "a6", "b6"}));
-}
-
-TEST(Observable, ListenerMayUnsubscribeWhileNotified)
-{
-    Observable<int> value;
-    int first = 0;
-    int second = 0;
-    Observable<int>::ListenerId id = 0;
-    id = value.listen([&](int) {
-        ++first;
-        value.unlisten(id);
-    });
-    value.listen([&](int) { ++second; });
-    value = 1;
-    value = 2;
-    EXPECT_EQ(first, 1);
-    EXPECT_EQ(second, 2);
-}
+#include "session/user_utils.h"
 
 namespace {
 class GlobalStateTest : public TrevoTest {
@@ -94,7 +62,7 @@ TEST_F(GlobalStateTest, OfflineWarnsAndSignsOutAndALaterSignOutSignsOutAgain)
 {
     storeUser(QStringLiteral("t"));
     state.init();
-    Navigator::instance().toNamed(QStringLiteral("/account"));
+    Navigator::instance().toNamed(QStringLiteral("/account")).detach();
     state.connectState = ConnectState::connected();
 
     state.signState = SignState::offLine();
@@ -132,7 +100,7 @@ TEST_F(GlobalStateTest, ConnectedSendsTheStartEventAndTypeSwitchesAlwaysNotify)
     EXPECT_EQ(analytics->events.first().second.value("mode"), QStringLiteral("smart"));
 
     int notified = 0;
-    state.connectType.listen([&](const ConnectType &) { ++notified; });
+    const Subscription counting = state.connectType.listen([&](const ConnectType &) { ++notified; });
     for (int i = 0; i < 2; ++i) {
         state.connectType = ConnectType::none();
         state.connectType = ConnectType::location();

@@ -8,7 +8,8 @@
 #include "network/request/group_rule_api.h"
 #include "network/request/pick_up_point_api.h"
 #include "support/service_fixture.h"
-#include "tools/user_utils.h"
+#include "tools/encrypt_utils.h"
+#include "session/user_utils.h"
 
 namespace {
 class EndpointsTest : public ServiceTest {
@@ -82,7 +83,7 @@ TEST_F(EndpointsTest, LocationCatalogueIsDecipheredWithThePerUserKey)
 
     // Another user's key cannot open the catalogue: the failure reaches the caller.
     UserUtils::userModule().mutableValue()->uuid = QStringLiteral("someone-else");
-    EXPECT_ANY_THROW(waitFor(DropOffPointApi::instance().getDropOffPointList()));
+    EXPECT_THROW(waitFor(DropOffPointApi::instance().getDropOffPointList()), CipherError);
 }
 
 TEST_F(EndpointsTest, ConnectionConfigurationAndRulesForACountry)

@@ -9,7 +9,7 @@
 #include "tools/dialog_utils.h"
 #include "tools/file_utils.h"
 #include "tools/local_storage/local_storage.h"
-#include "tools/user_utils.h"
+#include "session/user_utils.h"
 
 #include <QRegularExpression>
 
@@ -101,17 +101,29 @@ TEST_F(NetClientTest, ExpiredTokenSignsTheUserOut)
     EXPECT_TRUE(analytics->events.last().second.value("response").toString().contains(QStringLiteral("ERR_TOKEN_EXPIRED")));
 }
 
-TEST_F(NetClientTest, HtmlErrorPageGivesTheDecodingFailureAndNoEvent)
+// An error status whose body is not a readable envelope is an unexpected
+// answer, whatever content type it claims, and sends no usage event.
+TEST_F(NetClientTest, UnreadableErrorBodyGivesTheUnexpectedAnswerAndNoEvent)
 {
-    SandboxFault f = fault(QStringLiteral("/getIpInfo"));
-    f.status = 502;
-    f.rawBody = "<html><body>Bad gateway</body></html>";
-    server.injectFault(f);
-    const NetResponse response = waitFor(NetClient::get(server.origin() + QStringLiteral("/getIpInfo"), false));
-    EXPECT_FALSE(response.isSuccess());
-    EXPECT_FALSE(response.code.has_value());
-    EXPECT_EQ(response.msg, QStringLiteral("Unexpected answer from the server (HTTP 502)"));
-    EXPECT_FALSE(analytics->names().contains(QStringLiteral("network_error")));
+    struct Case {
+        const char *contentType;
+        const char *body;
+    };
+    for (const Case &c : {Case{"text/html; charset=utf-8", "<html><body>Bad gateway</body></html>"},
+                          Case{"application/json", "<html><body>Bad gateway</body></html>"},
+                          Case{"application/json", "{\"code\": "}}) {
+        SCOPED_TRACE(c.contentType + std::string(" ") + c.body);
+        SandboxFault f = fault(QStringLiteral("/getIpInfo"));
+        f.status = 502;
+        f.rawBody = c.body;
+        f.rawContentType = c.contentType;
+        server.injectFault(f);
+        const NetResponse response = waitFor(NetClient::get(server.origin() + QStringLiteral("/getIpInfo"), false));
+        EXPECT_FALSE(response.isSuccess());
+        EXPECT_FALSE(response.code.has_value());
+        EXPECT_EQ(response.msg, QStringLiteral("Unexpected answer from the server (HTTP 502)"));
+        EXPECT_FALSE(analytics->names().contains(QStringLiteral("network_error")));
+    }
 }
 
 TEST_F(NetClientTest, IncompleteEnvelopeStillActsOnItsCode)
@@ -160,6 +172,19 @@ TEST_F(NetClientTest, FailingIpInformationFallsBackToTheStoredAnswerWithoutToast
     ASSERT_TRUE(fallback.has_value());
     EXPECT_EQ(fallback->country_code, first->country_code);
     EXPECT_TRUE(toasts().isEmpty());
+}
+
+// A stored IP information that is not JSON must not make the request layer
+// throw when the service cannot be reached.
+TEST_F(NetClientTest, DamagedStoredIpInformationIsTreatedAsNone)
+{
+    LocalStorage::setString(StorageKey::ipInfo, QStringLiteral("not json {"));
+    const QString origin = closedOrigin();
+    useApiOrigin(origin);
+    const NetResponse response = waitFor(NetClient::get(origin + QStringLiteral("/norvale/api/device/list")));
+    EXPECT_EQ(response.msg, QStringLiteral("Network error"));
+    EXPECT_FALSE(waitFor(IpInfoAPi::instance().getIpInfoAsync(false)).has_value());
+    EXPECT_TRUE(toasts().contains(QStringLiteral("Get data is empty")));
 }
 
 TEST_F(NetClientTest, NewTokenHeaderRenewsTheSessionTokenOnlyOnSuccess)

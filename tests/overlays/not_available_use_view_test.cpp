@@ -1,7 +1,7 @@
 // The service-unavailable dialog: only its "confirm" button closes it, and
 // then the client is asked to end.
 
-#include "components/not_available_use_view.h"
+#include "tools/not_available_use_view.h"
 #include "overlays/dialog_stack_fixture.h"
 
 #include <QFile>

@@ -1,11 +1,11 @@
 // The QML overlay host rendering the dialog stack and the toasts in a real
 // (offscreen) window: no QML warnings, the texts on screen, taps and Escape
-// forwarded to the services. Screenshots go to the temp directory for a look.
+// forwarded to the services. Screenshots go to the build folder for a look.
 
-#include "components/not_available_use_view.h"
-#include "components/toast.h"
+#include "tools/not_available_use_view.h"
+#include "tools/toast_utils.h"
 #include "internationalization/message.h"
-#include "support/test_support.h"
+#include "support/qml_window_test.h"
 #include "tools/dialog_utils.h"
 
 #include <QDir>
@@ -20,28 +20,6 @@
 #include <memory>
 
 namespace {
-
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-        g_warnings << message;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-void registerSingletonsOnce()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    qmlRegisterSingletonInstance("Trevo", 1, 0, "Dialogs", &DialogUtils::instance());
-    qmlRegisterSingletonInstance("Trevo", 1, 0, "Toasts", &ToastUtils::instance());
-    qmlRegisterSingletonInstance("Trevo", 1, 0, "I18n", static_cast<MessagesBase *>(&Messages::instance()));
-}
 
 // A screen-like page with the overlay host above it, as the main window has it.
 const char *kHostQml = R"(
@@ -71,100 +49,9 @@ Window {
 }
 )";
 
-QQuickItem *findItem(QQuickItem *root, const QString &objectName)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == objectName)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-class OverlayHostViewTest : public TrevoTest {
+class OverlayHostViewTest : public QmlWindowTest {
 protected:
-    void SetUp() override
-    {
-        TrevoTest::SetUp();
-        DialogUtils::instance().resetForTesting();
-        ToastUtils::instance().resetForTesting();
-        Messages::setLocaleName(QStringLiteral("en_US"));
-        registerSingletonsOnce();
-        g_warnings.clear();
-        g_previousHandler = qInstallMessageHandler(recordWarnings);
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        drainEvents(20);
-        qInstallMessageHandler(g_previousHandler);
-        DialogUtils::instance().resetForTesting();
-        ToastUtils::instance().resetForTesting();
-        Messages::followSystemLocale();
-        TrevoTest::TearDown();
-    }
-
-    // One engine for the whole process, as in the client: singletons registered
-    // by instance belong to the first engine that uses them.
-    static QQmlEngine &engine()
-    {
-        static QQmlEngine *engine = [] {
-            auto *created = new QQmlEngine(QCoreApplication::instance());
-            QObject::connect(created, &QQmlEngine::warnings, [](const QList<QQmlError> &errors) {
-                for (const QQmlError &error : errors)
-                    g_warnings << error.toString();
-            });
-            return created;
-        }();
-        return *engine;
-    }
-
-    void openWindow()
-    {
-        QQmlComponent component(&engine());
-        component.setData(kHostQml, QUrl(QStringLiteral("qrc:/overlay_test/Host.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(m_window);
-        m_window->show();
-        m_window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-    }
-
-    QQuickItem *item(const QString &objectName) const { return findItem(m_window->contentItem(), objectName); }
-
-    QQuickItem *waitForItem(const QString &objectName) const
-    {
-        QQuickItem *found = nullptr;
-        spinUntil([&] { return (found = item(objectName)) != nullptr; }, 5000);
-        return found;
-    }
-
-    void click(QQuickItem *target)
-    {
-        ASSERT_TRUE(target);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        drainEvents(20);
-    }
-
-    // Lets the entry animations finish, then saves what the window shows.
-    QImage screenshot(const QString &name)
-    {
-        drainEvents(400);
-        const QImage image = m_window->grabWindow();
-        const QString path = QDir::temp().filePath(QStringLiteral("trevo_%1.png").arg(name));
-        image.save(path);
-        std::cout << "screenshot: " << path.toStdString() << std::endl;
-        return image;
-    }
-
-    std::unique_ptr<QQuickWindow> m_window;
+    void openWindow() { openWindowFrom(kHostQml, QUrl(QStringLiteral("qrc:/overlay_test/Host.qml"))); }
 };
 
 TEST_F(OverlayHostViewTest, LoadingAndInfoDialogRenderAndForwardTaps)
@@ -208,7 +95,7 @@ TEST_F(OverlayHostViewTest, LoadingAndInfoDialogRenderAndForwardTaps)
     DialogUtils::dismissDialog();
     EXPECT_TRUE(spinUntil([&] { return item(QStringLiteral("loadingText")) == nullptr; }, 5000));
 
-    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(OverlayHostViewTest, ConfirmDialogAndServiceUnavailableDialogRender)
@@ -253,7 +140,7 @@ TEST_F(OverlayHostViewTest, ConfirmDialogAndServiceUnavailableDialogRender)
     EXPECT_EQ(confirmed, 1);
     EXPECT_EQ(DialogUtils::instance().overlayCount(), 0);
 
-    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(OverlayHostViewTest, TapOnTheMaskOfADismissibleDialogClosesItAndEscapeClosesTheNext)
@@ -276,7 +163,7 @@ TEST_F(OverlayHostViewTest, TapOnTheMaskOfADismissibleDialogClosesItAndEscapeClo
     drainEvents(20);
     EXPECT_EQ(DialogUtils::instance().overlayCount(), 0);
 
-    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

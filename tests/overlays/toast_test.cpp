@@ -1,6 +1,6 @@
 // Toasts go away by themselves and live apart from the dialog stack.
 
-#include "components/toast.h"
+#include "tools/toast_utils.h"
 #include "support/test_support.h"
 #include "tools/dialog_utils.h"
 

@@ -7,9 +7,9 @@
 #include "tools/encrypt_utils.h"
 #include "tools/file_utils.h"
 #include "tools/local_storage/local_storage.h"
-#include "tools/login_utils.h"
-#include "tools/user_utils.h"
-#include "components/toast.h"
+#include "session/login_utils.h"
+#include "session/user_utils.h"
+#include "tools/toast_utils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -147,7 +147,7 @@ TEST_F(SignInTest, ScreenRemembersTheAccountAndResendsTheStoredPassword)
 {
     SignInLogic logic;
     logic.onReady();
-    EXPECT_TRUE(logic.state().email.isEmpty());
+    EXPECT_TRUE(logic.state().email().isEmpty());
 
     logic.state().email = QStringLiteral("demo@trevo.dev");
     logic.state().password = QStringLiteral("Demo1234!");
@@ -161,16 +161,16 @@ TEST_F(SignInTest, ScreenRemembersTheAccountAndResendsTheStoredPassword)
     // Next time the form is filled in, and the password goes out as stored.
     SignInLogic again;
     again.onReady();
-    EXPECT_EQ(again.state().email, QStringLiteral("demo@trevo.dev"));
-    EXPECT_EQ(again.state().password, QStringLiteral("Demo1234!"));
+    EXPECT_EQ(again.state().email(), QStringLiteral("demo@trevo.dev"));
+    EXPECT_EQ(again.state().password(), QStringLiteral("Demo1234!"));
     waitFor(again.signIn());
     EXPECT_EQ(QString::fromStdString(lastBody(kLogin)["password"].get<std::string>()), stored);
 
     LocalStorage::setBool(StorageKey::remember, true);
     SignInLogic forgetful;
     forgetful.onReady();
-    EXPECT_TRUE(forgetful.state().email.isEmpty());
-    EXPECT_TRUE(forgetful.state().password.isEmpty());
+    EXPECT_TRUE(forgetful.state().email().isEmpty());
+    EXPECT_TRUE(forgetful.state().password().isEmpty());
 }
 
 TEST_F(SignInTest, VerifyStopsAtTheFirstFailure)

@@ -1,7 +1,7 @@
 #include "support/service_fixture.h"
 
 #include "app_config.h"
-#include "components/toast.h"
+#include "tools/toast_utils.h"
 #include "global/global_state.h"
 #include "internationalization/message.h"
 #include "platform/platform_native_utils.h"
@@ -9,8 +9,8 @@
 #include "tools/dialog_utils.h"
 #include "tools/encrypt_utils.h"
 #include "tools/local_storage/local_storage.h"
-#include "tools/login_utils.h"
-#include "tools/user_utils.h"
+#include "session/login_utils.h"
+#include "session/user_utils.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -22,11 +22,7 @@ void ServiceTest::SetUp()
     useApiOrigin(server.origin());
     Messages::setLocaleName(QStringLiteral("en_US"));
     PlatformNativeUtils::init();
-    LocalStorage::resetForTesting();
     waitFor(LocalStorage::init());
-    Navigator::instance().resetForTesting();
-    DialogUtils::instance().resetForTesting();
-    ToastUtils::instance().resetForTesting();
     analytics = RecordingAnalytics::install();
 }
 

@@ -1,3 +1,5 @@
+#include "app_wiring.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -9,5 +11,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv); // the client is a widgets application (tray)
     QApplication::setOrganizationName(QStringLiteral("Trevo"));
     QApplication::setApplicationName(QStringLiteral("trevo-tests"));
+    wireServices(); // as the client does at start
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,15 @@
 #include "support/test_support.h"
 
+#include "app.h"
 #include "config/path_constant.h"
+#include "global/global_state.h"
 #include "platform/platform.h"
+#include "router/navigator.h"
+#include "session/user_utils.h"
+#include "tools/dialog_utils.h"
+#include "tools/local_storage/local_storage.h"
 #include "tools/logger/logger_manager.h"
+#include "tools/toast_utils.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,11 +44,28 @@ void TrevoTest::SetUp()
     Platform::setCurrent(PlatformKind::Linux);
     PathConstant::initWith(m_temp.filePath(QStringLiteral("xdg/trevo")));
     LoggerManager::instance().resetForTesting();
+    resetProcessState();
 }
 
 void TrevoTest::TearDown()
 {
     drainEvents(5);
+    resetProcessState();
+}
+
+void TrevoTest::resetProcessState()
+{
+    // Cases share one process when a test binary runs whole: nothing a case
+    // leaves in the process-wide services may reach the next one.
+    MyAppPrepare::instance().resetForTesting();
+    GlobalState::instance().resetForTesting();
+    UserUtils::userModule().resetForTesting(std::nullopt);
+    UserUtils::rememberedAccount.clear();
+    UserUtils::rememberedPassword.clear();
+    LocalStorage::resetForTesting();
+    Navigator::instance().resetForTesting();
+    DialogUtils::instance().resetForTesting();
+    ToastUtils::instance().resetForTesting();
 }
 
 QString TrevoTest::configDir() const { return PathConstant::configDirPath(); }

@@ -19,13 +19,19 @@ inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.
 // Runs the event loop until `done` holds or `timeoutMs` passes; false on time-out.
 bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000);
 
-// Runs the event loop until the task has finished and returns its result
-// (rethrowing its exception). Fails the test on time-out.
+// Thrown by waitFor on time-out. Deliberately not a std::exception, so that a
+// hanging task never satisfies an EXPECT_THROW of the failure it should raise.
+struct TaskTimedOut {};
+
+// Runs the event loop until the task has finished and returns its result by
+// value (rethrowing its exception). A time-out fails the test.
 template <typename T>
-decltype(auto) waitFor(Task<T> &&task, int timeoutMs = 15000)
+T waitFor(Task<T> &&task, int timeoutMs = 15000)
 {
-    if (!spinUntil([&] { return task.isReady(); }, timeoutMs))
-        throw std::runtime_error("task did not finish in time");
+    if (!spinUntil([&] { return task.isReady(); }, timeoutMs)) {
+        ADD_FAILURE() << "task did not finish within " << timeoutMs << " ms";
+        throw TaskTimedOut{};
+    }
     return task.result();
 }
 
@@ -36,6 +42,8 @@ class TrevoTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    static void resetProcessState();
 
     QString configDir() const;
     QString tempPath(const QString &name) const;

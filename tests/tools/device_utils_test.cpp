@@ -95,7 +95,7 @@ TEST_F(Device, ClientVersionKeepsItsFirstValue)
 TEST_F(Device, NativeVariantsAskTheMethodChannel)
 {
     QStringList calls;
-    ChannelUtils::setNativeSide([&calls](const QString &method, const QVariant &) -> Task<QVariant> {
+    ChannelUtils::setNativeSide([&calls](QString method, QVariant) -> Task<QVariant> {
         calls << method;
         if (method == QLatin1String("getDeviceID"))
             co_return QStringLiteral("native-id");

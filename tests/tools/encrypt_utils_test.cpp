@@ -1,6 +1,5 @@
 #include "support/test_support.h"
 #include "tools/encrypt_utils.h"
-#include "tools/user_utils.h"
 
 // Vectors computed independently with `openssl enc -aes-128-cbc` and `md5sum`
 // from the default key and IV texts of the build.
@@ -42,19 +41,12 @@ TEST(EncryptUtils, RejectsMalformedCipherTextAndWrongKeys)
     }
 }
 
-TEST(EncryptUtils, PerUserKeyFollowsTheSignedInUser)
+TEST(EncryptUtils, PerUserKeyNeedsTheUsersUuid)
 {
-    UserUtils::userModule() = std::nullopt;
-    EXPECT_FALSE(EncryptUtils::getAESSecret().has_value());
+    EXPECT_FALSE(EncryptUtils::getAESSecret(std::nullopt).has_value()); // nobody signed in
+    EXPECT_FALSE(EncryptUtils::getAESSecret(QString()).has_value());    // a record without uuid
 
-    UserInfoResponseData user;
-    user.token = QStringLiteral("t");
-    UserUtils::userModule() = user; // no uuid
-    EXPECT_FALSE(EncryptUtils::getAESSecret().has_value());
-
-    user.uuid = QStringLiteral("uuid-1");
-    UserUtils::userModule() = user;
-    const auto key = EncryptUtils::getAESSecret();
+    const auto key = EncryptUtils::getAESSecret(QStringLiteral("uuid-1"));
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(*key, QStringLiteral("1f15c26706beaba3")); // md5("pam2x4c6v8b1n3kq" + "uuid-1"), first 16
     EXPECT_NE(EncryptUtils::perUserKey(QStringLiteral("uuid-2")), *key);

@@ -137,3 +137,24 @@ TEST_F(Storage, PreferencesStoreOfMobileAndMacKeepsTypes)
     EXPECT_FALSE(LocalStorage::hasKey(StorageKey::ignoreUpdate));
     EXPECT_FALSE(QFileInfo::exists(PathConstant::windowsSpFilePath()));
 }
+
+// The store keeps the remembered password: a new file is owner-only, and an
+// existing readable one is tightened at its next write.
+TEST_F(Storage, StoreFileIsOwnerOnlyAndAnOpenOneIsTightenedOnWrite)
+{
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+
+    reopen();
+    LocalStorage::setString(StorageKey::password, QStringLiteral("sealed"));
+    const auto created = QFile::permissions(PathConstant::windowsSpFilePath());
+    EXPECT_EQ(created & ownerOnly, ownerOnly);
+    EXPECT_EQ(created & others, QFileDevice::Permissions{});
+
+    ASSERT_TRUE(QFile::setPermissions(PathConstant::windowsSpFilePath(),
+                                      ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    reopen();
+    LocalStorage::setString(StorageKey::account, QStringLiteral("demo@trevo.dev"));
+    EXPECT_EQ(QFile::permissions(PathConstant::windowsSpFilePath()) & others, QFileDevice::Permissions{});
+    EXPECT_EQ(LocalStorage::getString(StorageKey::password), QStringLiteral("sealed"));
+}

@@ -33,13 +33,14 @@ Task<NetResponse> BaseApi::getLogicToken(QString baseToken, QString flag)
 
 Task<NetResponse> BaseApi::logout()
 {
-    const auto &user = UserUtils::userModule().value();
     LogoutRequestEntity body;
+    const auto user = currentUser();
     body.email = user && user->email ? *user->email : QString();
     body.deviceCode = co_await DeviceUtils::getDeviceId();
     body.deviceName = co_await DeviceUtils::getDeviceBrand();
     body.phoneNum = QString();
-    const auto &current = UserUtils::userModule().value();
+    // Read again after the waits: the user may have changed meanwhile.
+    const auto current = currentUser();
     body.userUuid = current && current->uuid ? *current->uuid : QString();
     co_return co_await NetClient::post(url(QStringLiteral("/logout")), body.toJson(), std::nullopt, 5000);
 }

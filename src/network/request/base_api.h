@@ -12,5 +12,5 @@ public:
 
 private:
     friend class Endpoint<BaseApi>;
-    BaseApi() : Endpoint(NetUrl::baseUrl() + QStringLiteral("/base")) {}
+    BaseApi() : Endpoint(QStringLiteral("/base")) {}
 };

@@ -1,6 +1,6 @@
 #include "network/request/base_client_user_api.h"
 
-#include "components/toast.h"
+#include "tools/toast_utils.h"
 #include "module/add_favorite_request_entity.h"
 #include "module/init_password_request_entity.h"
 #include "module/modify_password_request_entity.h"
@@ -8,7 +8,7 @@
 
 Task<NetResponse> BaseClientUserApi::getUserInfo(std::optional<QString> token)
 {
-    const RequestOptions options = RequestOptions::withToken(token.value_or(UserUtils::getToken()));
+    const RequestOptions options = RequestOptions::withToken(token.value_or(Endpoint::token()));
     co_return co_await NetClient::get(url(QStringLiteral("/getInfo")), true, options);
 }
 

@@ -20,5 +20,5 @@ public:
 
 private:
     friend class Endpoint<BaseClientUserApi>;
-    BaseClientUserApi() : Endpoint(NetUrl::baseUrl() + QStringLiteral("/clientUser")) {}
+    BaseClientUserApi() : Endpoint(QStringLiteral("/clientUser")) {}
 };

@@ -8,5 +8,5 @@ public:
 
 private:
     friend class Endpoint<ClientApi>;
-    ClientApi() : Endpoint(NetUrl::baseUrl() + QStringLiteral("/client")) {}
+    ClientApi() : Endpoint(QStringLiteral("/client")) {}
 };

@@ -10,5 +10,5 @@ public:
 
 private:
     friend class Endpoint<ClientUserApi>;
-    ClientUserApi() : Endpoint(NetUrl::baseUrl() + QStringLiteral("/base/clientUser")) {}
+    ClientUserApi() : Endpoint(QStringLiteral("/base/clientUser")) {}
 };

@@ -1,5 +1,5 @@
 #pragma once
-#include "components/toast.h"
+#include "tools/toast_utils.h"
 #include "internationalization/message.h"
 #include "network/request/endpoint.h"
 

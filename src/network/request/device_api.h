@@ -7,5 +7,5 @@ public:
 
 private:
     friend class Endpoint<DeviceApi>;
-    DeviceApi() : Endpoint(NetUrl::baseUrl() + QStringLiteral("/device")) {}
+    DeviceApi() : Endpoint(QStringLiteral("/device")) {}
 };

@@ -1,12 +1,12 @@
 #include "network/request/drop_off_point_api.h"
 
-#include "components/toast.h"
+#include "tools/toast_utils.h"
 #include "module/encryption_response_entity.h"
 #include "tools/encrypt_utils.h"
 
 Task<QList<DropOffPointsResponseArray>> DropOffPointApi::getDropOffPointList()
 {
-    const auto &user = UserUtils::userModule().value();
+    const auto user = currentUser();
     const QString platform = user && user->queryPlatform ? *user->queryPlatform : QString();
     const NetResponse response = co_await NetClient::get(url(QStringLiteral("/getV2?platform=")) + platform, true, tokenOptions());
     if (!response.isSuccess()) {
@@ -15,7 +15,7 @@ Task<QList<DropOffPointsResponseArray>> DropOffPointApi::getDropOffPointList()
     }
     const auto envelope = EncryptionResponseEntity::fromJson(response.data.value_or(Json()));
     const QString cipherText = envelope.data->ciphertext.value();
-    const QString key = EncryptUtils::getAESSecret().value_or(QString());
+    const QString key = EncryptUtils::getAESSecret(user ? user->uuid : std::nullopt).value_or(QString());
     const QString plain = EncryptUtils::aesDecryptWithKeyOffset(key, cipherText);
     const Json catalogue = Json::parse(plain.toStdString());
     if (!catalogue.is_object())

@@ -10,5 +10,5 @@ public:
 
 private:
     friend class Endpoint<DropOffPointApi>;
-    DropOffPointApi() : Endpoint(NetUrl::baseUrl() + QStringLiteral("/dropOffPoint")) {}
+    DropOffPointApi() : Endpoint(QStringLiteral("/dropOffPoint")) {}
 };

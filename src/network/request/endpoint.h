@@ -1,13 +1,13 @@
 #pragma once
 #include "network/net_client.h"
 #include "network/net_url.h"
-#include "tools/user_utils.h"
 
 #include <QString>
 #include <memory>
 
-// Base of the endpoint classes: an address prefix, computed when the
-// process-wide instance is first created.
+// Base of the endpoint classes: a lazily created process-wide instance and the
+// path of its service area under the API's base address. The base address is
+// read for every call, so a changed environment (another service) applies at once.
 template <typename Derived>
 class Endpoint {
 public:
@@ -18,15 +18,27 @@ public:
             object.reset(new Derived());
         return *object;
     }
-    const QString &prefix() const { return m_prefix; }
+    QString prefix() const { return NetUrl::baseUrl() + m_area; }
 
 protected:
-    explicit Endpoint(QString prefix) : m_prefix(std::move(prefix)) {}
-    QString url(const QString &path) const { return m_prefix + path; }
-    static RequestOptions tokenOptions() { return RequestOptions::withToken(UserUtils::getToken()); }
+    explicit Endpoint(QString area) : m_area(std::move(area)) {}
+    QString url(const QString &path) const { return prefix() + path; }
+
+    // The signed-in user's record, none when signed out.
+    static std::optional<UserInfoResponseData> currentUser()
+    {
+        const auto &source = NetHooks::current().currentUser;
+        return source ? source() : std::nullopt;
+    }
+    static QString token()
+    {
+        const auto user = currentUser();
+        return user && user->token ? *user->token : QString();
+    }
+    static RequestOptions tokenOptions() { return RequestOptions::withToken(token()); }
 
 private:
-    QString m_prefix;
+    QString m_area;
 };
 
 // Decodes the JSON body of an answer as an entity; none when there is no body.

@@ -9,5 +9,5 @@ public:
 
 private:
     friend class Endpoint<GroupRuleApi>;
-    GroupRuleApi() : Endpoint(NetUrl::baseUrl() + QStringLiteral("/groupRule")) {}
+    GroupRuleApi() : Endpoint(QStringLiteral("/groupRule")) {}
 };

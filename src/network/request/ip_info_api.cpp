@@ -1,7 +1,7 @@
 #include "network/request/ip_info_api.h"
 
 #include "app_config.h"
-#include "components/toast.h"
+#include "tools/toast_utils.h"
 #include "internationalization/message.h"
 #include "tools/local_storage/local_storage.h"
 #include "tools/logger/logger_manager.h"
@@ -22,9 +22,14 @@ Task<std::optional<IpInfoResponseEntity>> IpInfoAPi::getIpInfoAsync(bool needGet
         co_return info;
     }
     if (LocalStorage::hasKey(StorageKey::ipInfo)) {
-        co_return LocalStorage::getObj<IpInfoResponseEntity>(
-            StorageKey::ipInfo, IpInfoResponseEntity{},
-            [](const Json &json) { return IpInfoResponseEntity::fromJson(json); });
+        try {
+            co_return LocalStorage::getObj<IpInfoResponseEntity>(
+                StorageKey::ipInfo, IpInfoResponseEntity{},
+                [](const Json &json) { return IpInfoResponseEntity::fromJson(json); });
+        } catch (const std::exception &e) {
+            // A damaged stored answer counts as none.
+            writeOperationLog(QStringLiteral("stored ipInfo unreadable: ") + QString::fromUtf8(e.what()));
+        }
     }
     ToastUtils::show(Messages::tr(QStringLiteral("networkDataIsNull")));
     co_return std::nullopt;

@@ -9,5 +9,5 @@ public:
 
 private:
     friend class Endpoint<PickUpPointApi>;
-    PickUpPointApi() : Endpoint(NetUrl::baseUrl() + QStringLiteral("/pickUpPoint")) {}
+    PickUpPointApi() : Endpoint(QStringLiteral("/pickUpPoint")) {}
 };

@@ -5,11 +5,11 @@ import Trevo
 // The main screen.
 Page {
     id: page
-    background: Rectangle { color: "#F5F6F8" }
+    required property var logic
+    required property var screenState
 
-    MainLogic {
-        id: logic
-    }
+    objectName: "mainView"
+    background: Rectangle { color: "#F5F6F8" }
     Component.onCompleted: logic.onReady()
 
     Column {
@@ -23,8 +23,9 @@ Page {
             color: "#1B1F2A"
         }
         Text {
+            objectName: "mainGreeting"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: I18n.revision, (logic.signedIn ? I18n.text("home") : I18n.text("pleaseSignIn"))
+            text: I18n.revision, (page.screenState.signedIn ? I18n.text("home") : I18n.text("pleaseSignIn"))
             font.pixelSize: 15
             color: "#6B7280"
         }

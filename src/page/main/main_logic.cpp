@@ -1,23 +1,16 @@
 #include "page/main/main_logic.h"
 
-#include "global/global_state.h"
 #include "tools/global.h"
 
-#include <QPointer>
-
-MainLogic::MainLogic(QObject *parent) : QObject(parent)
-{
-    m_listener = GlobalState::instance().signState.listen([this](const SignState &) { emit signStateChanged(); });
-}
-
-MainLogic::~MainLogic() { GlobalState::instance().signState.unlisten(m_listener); }
-
-bool MainLogic::signedIn() const { return GlobalState::instance().isSignIn(); }
+MainLogic::MainLogic(QObject *parent) : QObject(parent), m_state(new MainState(this)) {}
 
 void MainLogic::onReady()
 {
-    if (m_readyDone)
+    static bool started = false;
+    if (started)
         return;
-    m_readyDone = true;
-    Global::init();
+    started = true;
+    Global::init().detach();
 }
+
+void MainLogic::onBottomBarClick(int index) { m_state->currentIndex = index; }

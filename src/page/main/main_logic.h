@@ -1,26 +1,23 @@
 #pragma once
 #include "common/task.h"
+#include "page/main/main_state.h"
 
 #include <QObject>
 
-// Controller of the main screen.
+// Controller of the main screen; owns its state.
 class MainLogic : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY signStateChanged)
 
 public:
     explicit MainLogic(QObject *parent = nullptr);
-    ~MainLogic() override;
 
-    bool signedIn() const;
+    MainState &state() { return *m_state; }
 
-    // Runs the second-stage start once the screen is first shown.
+    // Runs the second-stage start once per process, the first time the main
+    // screen is shown (a main screen opened again later does not repeat it).
     Q_INVOKABLE void onReady();
-
-signals:
-    void signStateChanged();
+    Q_INVOKABLE void onBottomBarClick(int index);
 
 private:
-    int m_listener = 0;
-    bool m_readyDone = false;
+    MainState *m_state;
 };

@@ -1,31 +1,31 @@
 #include "page/sign_in/sign_in_logic.h"
 
-#include "components/toast.h"
+#include "tools/toast_utils.h"
 #include "internationalization/message.h"
 #include "router/navigator.h"
 #include "tools/dialog_utils.h"
 #include "tools/encrypt_utils.h"
 #include "tools/local_storage/local_storage.h"
 #include "tools/logger/logger_manager.h"
-#include "tools/login_utils.h"
-#include "tools/user_utils.h"
+#include "session/login_utils.h"
+#include "session/user_utils.h"
 #include "tools/validation.h"
 
 #include <QPointer>
 
-SignInLogic::SignInLogic(QObject *parent) : QObject(parent) {}
+SignInLogic::SignInLogic(QObject *parent) : QObject(parent), m_state(new SignInState(this)) {}
 
 void SignInLogic::onReady() { checkRemember(); }
 
 void SignInLogic::checkRemember()
 {
-    if (m_state.isNoRemember())
+    if (m_state->isNoRemember())
         return;
-    m_state.email = LocalStorage::getString(StorageKey::account);
+    m_state->email = LocalStorage::getString(StorageKey::account);
     const QString stored = LocalStorage::getString(StorageKey::password);
     if (!stored.isEmpty()) {
         try {
-            m_state.password = EncryptUtils::aesDecrypt(stored);
+            m_state->password = EncryptUtils::aesDecrypt(stored);
         } catch (const std::exception &e) {
             // A damaged remembered password is simply not filled in.
             writeOperationLog(QStringLiteral("remembered password unreadable: ") + QString::fromUtf8(e.what()));
@@ -35,15 +35,15 @@ void SignInLogic::checkRemember()
 
 bool SignInLogic::verify()
 {
-    if (m_state.email.isEmpty()) {
+    if (m_state->email().isEmpty()) {
         ToastUtils::show(Messages::tr(QStringLiteral("emailEmpty")));
         return false;
     }
-    if (!Validation::isEmail(m_state.email)) {
+    if (!Validation::isEmail(m_state->email())) {
         ToastUtils::show(Messages::tr(QStringLiteral("emailInvalid")));
         return false;
     }
-    if (m_state.password.isEmpty()) {
+    if (m_state->password().isEmpty()) {
         ToastUtils::show(Messages::tr(QStringLiteral("passwordEmpty")));
         return false;
     }
@@ -55,8 +55,8 @@ Task<void> SignInLogic::signIn()
     if (!verify())
         co_return;
     QPointer<SignInLogic> self(this);
-    const QString email = m_state.email;
-    const QString typed = m_state.password;
+    const QString email = m_state->email();
+    const QString typed = m_state->password();
     // The service only ever receives the enciphered form; the remembered
     // password is stored in that form already.
     const QString password =
@@ -76,10 +76,14 @@ Task<void> SignInLogic::signIn()
     DialogUtils::dismissDialog();
 }
 
+void SignInLogic::tapSignIn() { signIn().detach(); }
+
+void SignInLogic::togglePasswordVisibility() { m_state->isPwd = !m_state->isPwd(); }
+
 void SignInLogic::signSuccess()
 {
-    UserUtils::rememberedAccount = m_state.email;
-    UserUtils::rememberedPassword = EncryptUtils::aesEncrypt(m_state.password);
+    UserUtils::rememberedAccount = m_state->email();
+    UserUtils::rememberedPassword = EncryptUtils::aesEncrypt(m_state->password());
     LocalStorage::setString(StorageKey::account, UserUtils::rememberedAccount);
     LocalStorage::setString(StorageKey::password, UserUtils::rememberedPassword);
     Navigator::instance().until(QStringLiteral("/main"));

@@ -11,14 +11,17 @@ class SignInLogic : public QObject {
 public:
     explicit SignInLogic(QObject *parent = nullptr);
 
-    SignInState &state() { return m_state; }
+    SignInState &state() { return *m_state; }
 
-    void onReady();
+    Q_INVOKABLE void onReady();
     void checkRemember();
     bool verify();
     Task<void> signIn();
+    // The sign-in button: starts signIn without waiting.
+    Q_INVOKABLE void tapSignIn();
+    Q_INVOKABLE void togglePasswordVisibility();
     void signSuccess();
 
 private:
-    SignInState m_state;
+    SignInState *m_state;
 };

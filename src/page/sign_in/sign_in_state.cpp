@@ -2,4 +2,11 @@
 
 #include "tools/local_storage/local_storage.h"
 
-SignInState::SignInState() { isNoRemember.mutableValue() = LocalStorage::getBool(StorageKey::remember); }
+SignInState::SignInState(QObject *parent) : QObject(parent)
+{
+    isNoRemember.mutableValue() = LocalStorage::getBool(StorageKey::remember);
+    m_subscriptions.push_back(notifySignal(email, this, &SignInState::emailChanged));
+    m_subscriptions.push_back(notifySignal(password, this, &SignInState::passwordChanged));
+    m_subscriptions.push_back(notifySignal(isNoRemember, this, &SignInState::isNoRememberChanged));
+    m_subscriptions.push_back(notifySignal(isPwd, this, &SignInState::isPwdChanged));
+}

@@ -1,4 +1,4 @@
-#include "platform/windows/windows_system.h"
+#include "platform/windows/simulated_windows_system.h"
 
 #include "platform/linux_device_facts.h"
 
@@ -11,12 +11,6 @@
 #include <QStandardPaths>
 
 namespace {
-std::unique_ptr<WindowsSystem> &slot()
-{
-    static std::unique_ptr<WindowsSystem> system;
-    return system;
-}
-
 QString hiveName(RegistryHive hive) { return hive == RegistryHive::currentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE"; }
 
 QJsonObject readRegistry(const QString &path)
@@ -36,15 +30,6 @@ QString asUuid(const QString &hex)
     return h.mid(0, 8) + '-' + h.mid(8, 4) + '-' + h.mid(12, 4) + '-' + h.mid(16, 4) + '-' + h.mid(20);
 }
 } // namespace
-
-WindowsSystem &WindowsSystem::instance()
-{
-    if (!slot())
-        slot() = std::make_unique<SimulatedWindowsSystem>();
-    return *slot();
-}
-
-void WindowsSystem::setInstance(std::unique_ptr<WindowsSystem> system) { slot() = std::move(system); }
 
 SimulatedWindowsSystem::SimulatedWindowsSystem(QString registryFile) : m_registryFile(std::move(registryFile))
 {

@@ -1,8 +1,10 @@
 #pragma once
 // The one narrow interface through which the Windows variant reaches the
-// operating system. The real implementation is plain Win32 and is compiled
-// only for Windows; elsewhere a simulation stands in so that the Windows
-// variant's logic runs and is tested on this machine.
+// operating system. Which implementation serves it is decided by the build's
+// operating system, never by falling back at run time: a Windows build uses
+// the native Win32 implementation (platform/windows/win32/); other builds use
+// the simulation (simulated_windows_system.h), so that the Windows variant's
+// logic runs and is tested on this machine.
 
 #include <QList>
 #include <QString>
@@ -18,6 +20,8 @@ public:
 
     static WindowsSystem &instance();
     static void setInstance(std::unique_ptr<WindowsSystem> system); // tests
+    // The implementation this build uses.
+    static std::unique_ptr<WindowsSystem> createForBuild();
 
     // Registry: string values; an empty value name is the key's default value.
     virtual bool setRegistryString(RegistryHive hive, const QString &keyPath, const QString &valueName,
@@ -30,22 +34,4 @@ public:
 
     // Full path of the running executable.
     virtual QString executablePath() = 0;
-};
-
-// Stand-in for non-Windows machines: a registry kept in a JSON file, WMI
-// answers taken from this machine's own facts.
-class SimulatedWindowsSystem : public WindowsSystem {
-public:
-    explicit SimulatedWindowsSystem(QString registryFile = {});
-
-    bool setRegistryString(RegistryHive hive, const QString &keyPath, const QString &valueName,
-                           const QString &value) override;
-    std::optional<QString> registryString(RegistryHive hive, const QString &keyPath, const QString &valueName) override;
-    QList<QVariantMap> wmiQuery(const QString &query) override;
-    QString executablePath() override;
-
-    QString registryFile() const { return m_registryFile; }
-
-private:
-    QString m_registryFile;
 };

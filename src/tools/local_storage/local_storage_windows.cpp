@@ -73,7 +73,8 @@ bool LocalStorageWindows::persist()
         return false;
     }
     try {
-        FileUtils::writeFile(QString::fromStdString(m_cachedPreferences.dump()), path);
+        // The store keeps the remembered password: owner-only, like the user record.
+        FileUtils::writeFile(QString::fromStdString(m_cachedPreferences.dump()), path, /*ownerOnly=*/true);
         return true;
     } catch (const std::exception &e) {
         writeOperationLog(QStringLiteral("Error saving preferences to disk: ") + QString::fromUtf8(e.what()));

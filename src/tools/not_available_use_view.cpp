@@ -1,4 +1,4 @@
-#include "components/not_available_use_view.h"
+#include "tools/not_available_use_view.h"
 
 #include "tools/dialog_utils.h"
 

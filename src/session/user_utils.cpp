@@ -1,4 +1,4 @@
-#include "tools/user_utils.h"
+#include "session/user_utils.h"
 
 #include "config/path_constant.h"
 #include "global/global_state.h"

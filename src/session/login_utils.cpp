@@ -1,6 +1,6 @@
-#include "tools/login_utils.h"
+#include "session/login_utils.h"
 
-#include "components/toast.h"
+#include "tools/toast_utils.h"
 #include "global/global_state.h"
 #include "internationalization/message.h"
 #include "module/get_token_response_entity.h"
@@ -10,8 +10,8 @@
 #include "platform/channel_utils.h"
 #include "platform/platform.h"
 #include "router/navigator.h"
-#include "tools/event_utils.h"
-#include "tools/user_utils.h"
+#include "session/event_utils.h"
+#include "session/user_utils.h"
 
 Task<bool> LoginUtils::signIn(SignInArgs args)
 {
@@ -74,7 +74,7 @@ Task<std::optional<UserInfoResponseData>> LoginUtils::_getUserInfo(QString token
 void LoginUtils::signInSuccess()
 {
     GlobalState::instance().signState = SignState::signIn();
-    EventUtils::setSignInEvent();
+    EventUtils::setSignInEvent().detach();
     UserUtils::updateUserInfoFile();
     Navigator::instance().until(QStringLiteral("/main"));
     ToastUtils::show(Messages::tr(QStringLiteral("signSuccess")));
@@ -84,6 +84,6 @@ void LoginUtils::signInSuccess()
                 co_await ChannelUtils::invokeMethod(QString::fromLatin1("afterSignInSuccess"));
             } catch (...) {
             }
-        }();
+        }().detach();
     }
 }

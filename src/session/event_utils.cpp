@@ -1,9 +1,9 @@
-#include "tools/event_utils.h"
+#include "session/event_utils.h"
 
 #include "common/date_time_text.h"
 #include "tools/device_utils.h"
 #include "tools/firebase_utils.h"
-#include "tools/user_utils.h"
+#include "session/user_utils.h"
 
 #include <QNetworkInformation>
 
@@ -19,7 +19,7 @@ QString userField(const std::optional<QString> UserInfoResponseData::*member)
 // Sends an event whose parameters are gathered asynchronously; a failure while
 // gathering loses only this event.
 template <typename Build>
-Task<void> sendGuarded(const QString &name, Build build)
+Task<void> sendGuarded(QString name, Build build)
 {
     try {
         const QVariantMap parameters = co_await build();
@@ -77,7 +77,7 @@ Task<void> EventUtils::setSignUpEvent()
     co_return;
 }
 
-Task<void> EventUtils::setSignOutEvent(const QString &email)
+Task<void> EventUtils::setSignOutEvent(QString email)
 {
     FirebaseUtils::setEvent(QStringLiteral("user_sign_out"), {{"timestamp", DateTimeText::display()}, {"email", email}});
     co_return;
@@ -97,7 +97,7 @@ Task<void> EventUtils::setStopAccelerateEvent()
     co_return;
 }
 
-Task<void> EventUtils::setDeviceInfoEvent(const QString &ip, const QString &countryCode)
+Task<void> EventUtils::setDeviceInfoEvent(QString ip, QString countryCode)
 {
     co_await sendGuarded(QString::fromLatin1("device_info"), [ip, countryCode]() -> Task<QVariantMap> {
         QVariantMap p{{"app_version", DeviceUtils::versionName()}};
@@ -111,7 +111,7 @@ Task<void> EventUtils::setDeviceInfoEvent(const QString &ip, const QString &coun
     });
 }
 
-Task<void> EventUtils::setNetworkErrorEvent(const QString &url, const QString &parameters, const QString &response)
+Task<void> EventUtils::setNetworkErrorEvent(QString url, QString parameters, QString response)
 {
     FirebaseUtils::setEvent(QStringLiteral("network_error"), {{"timestamp", DateTimeText::display()},
                                                               {"url", url},

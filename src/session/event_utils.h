@@ -10,11 +10,11 @@ public:
     static Task<void> setAppLaunchEvent();
     static Task<void> setSignInEvent();
     static Task<void> setSignUpEvent();
-    static Task<void> setSignOutEvent(const QString &email);
+    static Task<void> setSignOutEvent(QString email);
     static Task<void> setStartAccelerateEvent();
     static Task<void> setStopAccelerateEvent();
-    static Task<void> setDeviceInfoEvent(const QString &ip, const QString &countryCode);
-    static Task<void> setNetworkErrorEvent(const QString &url, const QString &parameters, const QString &response);
+    static Task<void> setDeviceInfoEvent(QString ip, QString countryCode);
+    static Task<void> setNetworkErrorEvent(QString url, QString parameters, QString response);
     static void setTestEvent(const QVariantMap &parameters);
 
     // "wifi", "mobile", "ethernet", "vpn", "bluetooth", "other" or "none".

@@ -4,8 +4,8 @@
 #include "support/recording_analytics.h"
 #include "support/test_support.h"
 #include "tools/device_utils.h"
-#include "tools/event_utils.h"
-#include "tools/user_utils.h"
+#include "session/event_utils.h"
+#include "session/user_utils.h"
 
 #include <QRegularExpression>
 

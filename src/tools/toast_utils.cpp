@@ -1,4 +1,4 @@
-#include "components/toast.h"
+#include "tools/toast_utils.h"
 
 #include <QStringList>
 #include <QTimer>

@@ -1,0 +1,40 @@
+#include "app_wiring.h"
+
+#include "common/task.h"
+#include "global/global_state.h"
+#include "network/net_hooks.h"
+#include "network/request/ip_info_api.h"
+#include "router/app_pages.h"
+#include "session/event_utils.h"
+#include "session/user_utils.h"
+#include "tools/logger/logger_manager.h"
+
+namespace {
+Task<void> refreshIpInfo()
+{
+    const auto ignored = co_await IpInfoAPi::instance().getIpInfoAsync(false);
+    (void)ignored;
+}
+} // namespace
+
+void wireServices()
+{
+    TaskRuntime::setUnobservedFailureReporter(
+        [](const std::string &text) { writeOperationLog(QString::fromStdString(text), LogLevel::error); });
+
+    NetHooks &net = NetHooks::current();
+    net.currentUser = [] { return UserUtils::userModule().value(); };
+    net.newToken = [](const QString &token) { UserUtils::refreshToken(token); };
+    net.networkError = [](const QString &url, const QString &parameters, const QString &response) {
+        EventUtils::setNetworkErrorEvent(url, parameters, response).detach();
+    };
+    net.refreshIpInfo = refreshIpInfo;
+
+    GlobalState::SessionHooks session;
+    session.restoreSession = [] { return UserUtils::checkUserLogin(); };
+    session.clearUserCache = [] { UserUtils::clearUserCache(); };
+    session.onConnected = [] { EventUtils::setStartAccelerateEvent().detach(); };
+    GlobalState::instance().setSessionHooks(std::move(session));
+
+    AppPages::install();
+}

@@ -3,7 +3,7 @@
 #include "app.h"
 #include "tools/toast_utils.h"
 #include "internationalization/message.h"
-#include "router/navigator.h"
+#include "tools/navigator.h"
 #include "tools/dialog_utils.h"
 
 #include <QQmlEngine>

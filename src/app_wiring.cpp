@@ -2,8 +2,10 @@
 
 #include "common/task.h"
 #include "global/global_state.h"
+#include "module/entity_registry.h"
 #include "network/net_hooks.h"
 #include "network/request/ip_info_api.h"
+#include "platform/channel_utils.h"
 #include "router/app_pages.h"
 #include "session/event_utils.h"
 #include "session/user_utils.h"
@@ -19,8 +21,13 @@ Task<void> refreshIpInfo()
 
 void wireServices()
 {
+    JsonConvert::instance().registerEntities(entityRegistry());
     TaskRuntime::setUnobservedFailureReporter(
         [](const std::string &text) { writeOperationLog(QString::fromStdString(text), LogLevel::error); });
+
+    ChannelUtils::setCallHandler(QStringLiteral("nativeLog"), [](const QVariant &arguments) {
+        return LoggerManager::instance().writeNativeLogCall(arguments);
+    });
 
     NetHooks &net = NetHooks::current();
     net.currentUser = [] { return UserUtils::userModule().value(); };

@@ -12,7 +12,7 @@
 #include <QQuickWindow>
 
 namespace {
-Task<void> start(QQmlApplicationEngine &engine)
+Task<void> startClient(QQmlApplicationEngine &engine)
 {
     co_await AppConfig::instance().init(Environment::fromBuildSettings());
     registerQmlServices();
@@ -34,6 +34,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Trevo"));
     wireServices();
     QQmlApplicationEngine engine;
-    start(engine).detach();
+    startClient(engine).detach();
     return app.exec();
 }

@@ -1,7 +1,7 @@
 #include "global/global_state.h"
 
 #include "internationalization/message.h"
-#include "router/navigator.h"
+#include "tools/navigator.h"
 #include "tools/dialog_utils.h"
 #include "tools/logger/logger_manager.h"
 

@@ -1,8 +1,6 @@
 #include "platform/channel_utils.h"
 
-#include "tools/logger/logger_manager.h"
-
-#include <QVariantMap>
+#include <map>
 
 namespace {
 ChannelUtils::NativeSide &nativeSide()
@@ -24,27 +22,25 @@ bool ChannelUtils::hasNativeSide() { return bool(nativeSide()); }
 
 namespace {
 bool g_handlerInstalled = false;
+
+std::map<QString, ChannelUtils::CallHandler> &callHandlers()
+{
+    static std::map<QString, ChannelUtils::CallHandler> handlers;
+    return handlers;
 }
+} // namespace
 
 void ChannelUtils::init() { g_handlerInstalled = true; }
+
+void ChannelUtils::setCallHandler(const QString &method, CallHandler handler)
+{
+    callHandlers()[method] = std::move(handler);
+}
 
 bool ChannelUtils::handleNativeCall(const QString &method, const QVariant &arguments)
 {
     if (!g_handlerInstalled)
         return false;
-    if (method == QLatin1String("nativeLog")) {
-        const QVariantMap map = arguments.toMap();
-        const auto isText = [&](const char *key) {
-            return map.contains(key) && map.value(key).typeId() == QMetaType::QString;
-        };
-        const QVariant line = map.value("line");
-        const bool lineIsInteger = line.typeId() == QMetaType::Int || line.typeId() == QMetaType::LongLong;
-        if (!isText("level") || !isText("file") || !isText("function") || !isText("message") || !lineIsInteger)
-            return false;
-        LoggerManager::instance().writeOperationLogNative(map.value("message").toString(), map.value("file").toString(),
-                                                          map.value("function").toString(),
-                                                          map.value("level").toString(), line.toLongLong());
-        return true;
-    }
-    return false;
+    const auto it = callHandlers().find(method);
+    return it != callHandlers().end() && it->second && it->second(arguments);
 }

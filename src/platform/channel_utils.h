@@ -27,7 +27,13 @@ public:
     // Calls native code and waits for its answer.
     static Task<QVariant> invokeMethod(QString method, QVariant arguments = {});
 
-    // Installs the handler of the calls native code makes to the client.
+    // Answers one kind of call that native code makes to the client; false
+    // when the call was rejected. The layers that own the answers register
+    // them at start-up ("nativeLog" goes to the operation log).
+    using CallHandler = std::function<bool(const QVariant &arguments)>;
+    static void setCallHandler(const QString &method, CallHandler handler);
+
+    // Starts accepting the calls native code makes to the client.
     static void init();
     // A call from native code ("nativeLog", ...); false when it was rejected.
     static bool handleNativeCall(const QString &method, const QVariant &arguments);

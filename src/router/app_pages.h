@@ -1,5 +1,5 @@
 #pragma once
-#include "router/navigator.h"
+#include "tools/navigator.h"
 
 #include <QString>
 #include <QStringList>

@@ -9,7 +9,7 @@
 #include "network/request/base_client_user_api.h"
 #include "platform/channel_utils.h"
 #include "platform/platform.h"
-#include "router/navigator.h"
+#include "tools/navigator.h"
 #include "session/event_utils.h"
 #include "session/user_utils.h"
 

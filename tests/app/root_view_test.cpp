@@ -2,7 +2,7 @@
 // lists them, whenever they were opened.
 
 #include "app.h"
-#include "router/navigator.h"
+#include "tools/navigator.h"
 #include "support/qml_window_test.h"
 
 #include <QQmlComponent>

@@ -1,6 +1,6 @@
 #include "config/path_constant.h"
 #include "global/global_state.h"
-#include "router/navigator.h"
+#include "tools/navigator.h"
 #include "support/recording_analytics.h"
 #include "support/test_support.h"
 #include "tools/dialog_utils.h"

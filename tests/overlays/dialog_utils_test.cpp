@@ -88,12 +88,40 @@ TEST_F(DialogStackTest, LoadingKeepsTheCallersMessageOrLeavesItToTheDefault)
     EXPECT_EQ(dialogs().topText(), QStringLiteral("Uploading"));
 }
 
-TEST_F(DialogStackTest, LoadingIsClosedNeitherByBackNorByMask)
+// Which gesture closes which overlay: every kind with its dismissal flags.
+TEST_F(DialogStackTest, BackAndMaskCloseOnlyWhereTheFlagsAllowIt)
 {
-    const int id = DialogUtils::showLoading();
-    EXPECT_TRUE(dialogs().backPressed());
-    dialogs().maskTapped(id);
-    EXPECT_TRUE(dialogs().isOpen(id));
+    struct Case {
+        const char *name;
+        std::function<int()> open;
+        bool closedByBack;
+        bool closedByMask;
+    };
+    const std::vector<Case> cases = {
+        {"loading", [] { return DialogUtils::showLoading(); }, false, false},
+        {"info, back allowed", [] { return DialogUtils::showInfoDialog(QStringLiteral("t"), {}, {}, true); }, true, false},
+        {"info, back refused", [] { return DialogUtils::showInfoDialog(QStringLiteral("t"), {}, {}, false); }, false, false},
+        {"confirm, back allowed",
+         [] { return DialogUtils::showConfirmDialog({}, {}, QStringLiteral("t"), {}, std::nullopt, true); }, true, false},
+        {"confirm, back refused",
+         [] { return DialogUtils::showConfirmDialog({}, {}, QStringLiteral("t"), {}, std::nullopt, false); }, false, false},
+        {"custom, both allowed", [] { return DialogUtils::showDialog(customContent(), true, true); }, true, true},
+        {"custom, back only", [] { return DialogUtils::showDialog(customContent(), true, false); }, true, false},
+        {"custom, mask only", [] { return DialogUtils::showDialog(customContent(), false, true); }, false, true},
+        {"custom, neither", [] { return DialogUtils::showDialog(customContent(), false, false); }, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs().resetForTesting();
+        int id = c.open();
+        EXPECT_TRUE(dialogs().backPressed()); // an open overlay always takes the back gesture
+        EXPECT_EQ(dialogs().isOpen(id), !c.closedByBack);
+
+        dialogs().resetForTesting();
+        id = c.open();
+        dialogs().maskTapped(id);
+        EXPECT_EQ(dialogs().isOpen(id), !c.closedByMask);
+    }
 }
 
 TEST_F(DialogStackTest, InfoDialogWithoutBackDismissClosesOnlyThroughOk)
@@ -123,17 +151,6 @@ TEST_F(DialogStackTest, InfoDialogWithoutBackDismissClosesOnlyThroughOk)
     dialogs().press(id, QStringLiteral("ok")); // a late second tap finds nothing
     EXPECT_EQ(pressed, 1);
     EXPECT_FALSE(dialogs().backPressed()); // nothing open: the gesture goes on to the screen
-}
-
-TEST_F(DialogStackTest, InfoDialogWithBackDismissClosesOnBackButNotOnMask)
-{
-    bool pressed = false;
-    const int id = DialogUtils::showInfoDialog(QStringLiteral("text"), {}, {}, true, [&] { pressed = true; });
-    dialogs().maskTapped(id);
-    ASSERT_TRUE(dialogs().isOpen(id));
-    EXPECT_TRUE(dialogs().backPressed());
-    EXPECT_FALSE(dialogs().isOpen(id));
-    EXPECT_FALSE(pressed);
 }
 
 TEST_F(DialogStackTest, ConfirmButtonsCloseTheDialogFirstThenRunTheirAction)
@@ -220,16 +237,6 @@ TEST_F(DialogStackTest, OnCloseRunsAfterTheDialogIsGoneWhicheverWayItClosed)
         EXPECT_EQ(order.front(), QStringLiteral("close"));
         EXPECT_EQ(std::count(order.begin(), order.end(), QStringLiteral("close")), 1);
     }
-}
-
-TEST_F(DialogStackTest, CustomDialogWithoutDismissFlagsStaysOnBackAndMask)
-{
-    bool closed = false;
-    const int id = DialogUtils::showDialog(customContent(), false, false, [&] { closed = true; });
-    EXPECT_TRUE(dialogs().backPressed());
-    dialogs().maskTapped(id);
-    EXPECT_TRUE(dialogs().isOpen(id));
-    EXPECT_FALSE(closed);
 }
 
 TEST_F(DialogStackTest, MaskTapOnlyReachesTheTopEntry)

@@ -5,7 +5,7 @@
 #include "global/global_state.h"
 #include "internationalization/message.h"
 #include "platform/platform_native_utils.h"
-#include "router/navigator.h"
+#include "tools/navigator.h"
 #include "tools/dialog_utils.h"
 #include "tools/encrypt_utils.h"
 #include "tools/local_storage/local_storage.h"

@@ -4,7 +4,7 @@
 #include "config/path_constant.h"
 #include "global/global_state.h"
 #include "platform/platform.h"
-#include "router/navigator.h"
+#include "tools/navigator.h"
 #include "session/user_utils.h"
 #include "tools/dialog_utils.h"
 #include "tools/local_storage/local_storage.h"

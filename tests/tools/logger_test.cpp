@@ -1,5 +1,6 @@
 #include "common/date_time_text.h"
 #include "config/path_constant.h"
+#include "platform/channel_utils.h"
 #include "support/test_support.h"
 #include "tools/encrypt_utils.h"
 #include "tools/logger/logger_manager.h"
@@ -62,6 +63,22 @@ TEST_F(OperationLog, NativeEntriesAndLevelNames)
         EXPECT_EQ(match.captured(2), QString::fromLatin1(c.label)) << c.level;
         EXPECT_EQ(match.captured(3), QStringLiteral("A.b:12 \u2014\u2014 m"));
     }
+}
+
+// Native code's "nativeLog" call reaches the log through the method channel;
+// a malformed call is refused and writes nothing.
+TEST_F(OperationLog, NativeLogCallOverTheChannel)
+{
+    ChannelUtils::init();
+    QVariantMap call{{"level", "warning"}, {"file", "Tunnel"}, {"function", "start"}, {"message", "up"}, {"line", 7}};
+    EXPECT_TRUE(ChannelUtils::handleNativeCall(QStringLiteral("nativeLog"), call));
+    EXPECT_TRUE(operationLogText().contains(QStringLiteral("WARNING Tunnel.start:7 \u2014\u2014 up")));
+
+    LoggerManager::instance().clearOperationLogs();
+    call.insert("line", QStringLiteral("7"));
+    EXPECT_FALSE(ChannelUtils::handleNativeCall(QStringLiteral("nativeLog"), call));
+    EXPECT_FALSE(ChannelUtils::handleNativeCall(QStringLiteral("unknownCall"), QVariant()));
+    EXPECT_EQ(operationLogText(), QString());
 }
 
 TEST_F(OperationLog, EmptiesTheFileOnlyAboveTheLimit)

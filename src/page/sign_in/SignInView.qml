@@ -29,6 +29,7 @@ Page {
         spacing: 16
 
         Text {
+            bottomPadding: 8
             text: I18n.revision, I18n.text("signIn")
             font.pixelSize: 26
             font.bold: true
@@ -37,6 +38,15 @@ Page {
         TextField {
             objectName: "signInEmail"
             width: parent.width
+            height: 48
+            leftPadding: 14
+            font.pixelSize: 15
+            background: Rectangle {
+                radius: 12
+                color: "#F5F6F8"
+                border.width: parent.activeFocus ? 1.5 : 1
+                border.color: parent.activeFocus ? "#2F6BFF" : "#DADDE3"
+            }
             placeholderText: I18n.revision, I18n.text("email")
             text: page.screenState.email
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
@@ -45,6 +55,15 @@ Page {
         TextField {
             objectName: "signInPassword"
             width: parent.width
+            height: 48
+            leftPadding: 14
+            font.pixelSize: 15
+            background: Rectangle {
+                radius: 12
+                color: "#F5F6F8"
+                border.width: parent.activeFocus ? 1.5 : 1
+                border.color: parent.activeFocus ? "#2F6BFF" : "#DADDE3"
+            }
             rightPadding: 44
             placeholderText: I18n.revision, I18n.text("password")
             text: page.screenState.password

@@ -2,7 +2,7 @@
 
 #include "tools/toast_utils.h"
 #include "internationalization/message.h"
-#include "router/navigator.h"
+#include "tools/navigator.h"
 #include "tools/dialog_utils.h"
 #include "tools/encrypt_utils.h"
 #include "tools/local_storage/local_storage.h"

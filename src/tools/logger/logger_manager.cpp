@@ -5,6 +5,7 @@
 
 #include <QThread>
 #include <QCoreApplication>
+#include <QVariantMap>
 
 LoggerManager &LoggerManager::instance()
 {
@@ -42,6 +43,19 @@ void LoggerManager::writeOperationLogNative(const QString &message, const QStrin
     const QString text = fileName + QLatin1Char('.') + functionName + QLatin1Char(':') + QString::number(lineNumber) +
                          QStringLiteral(" \u2014\u2014 ") + message;
     printer->writeLog(text, handleType(levelText));
+}
+
+bool LoggerManager::writeNativeLogCall(const QVariant &arguments)
+{
+    const QVariantMap map = arguments.toMap();
+    const auto isText = [&](const char *key) { return map.contains(key) && map.value(key).typeId() == QMetaType::QString; };
+    const QVariant line = map.value("line");
+    const bool lineIsInteger = line.typeId() == QMetaType::Int || line.typeId() == QMetaType::LongLong;
+    if (!isText("level") || !isText("file") || !isText("function") || !isText("message") || !lineIsInteger)
+        return false;
+    writeOperationLogNative(map.value("message").toString(), map.value("file").toString(),
+                            map.value("function").toString(), map.value("level").toString(), line.toLongLong());
+    return true;
 }
 
 LogLevel LoggerManager::handleType(const QString &text)

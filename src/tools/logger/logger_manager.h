@@ -2,6 +2,7 @@
 #include "tools/logger/operation_printer.h"
 
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 
 // The one entry point every part of the client uses to note what it does in
@@ -14,6 +15,9 @@ public:
     void writeOperationLogNative(const QString &message, const QString &fileName, const QString &functionName,
                                  const QString &levelText, qint64 lineNumber);
     static LogLevel handleType(const QString &text);
+    // The "nativeLog" call of native code: a map with the texts "level",
+    // "file", "function", "message" and the integer "line"; false when malformed.
+    bool writeNativeLogCall(const QVariant &arguments);
 
     QStringList readOperationLogs();
     void clearOperationLogs();

@@ -1,6 +1,5 @@
 #include "generated/json/base/json_convert_content.h"
 
-#include "generated/json/base/entity_registry.h"
 
 #include <cmath>
 #include <cstdio>
@@ -59,7 +58,7 @@ JsonConvert &JsonConvert::instance()
     return convert;
 }
 
-JsonConvert::JsonConvert() : convertFuncMap(entityRegistry()) {}
+void JsonConvert::registerEntities(std::map<std::string, FromJson> decoders) { convertFuncMap = std::move(decoders); }
 
 QString jsonText(const Json &json)
 {

@@ -71,7 +71,10 @@ public:
     static JsonConvert &instance();
 
     // Entity class name -> that class's fromJson.
-    const std::map<std::string, FromJson> convertFuncMap;
+    // Decoders of the entity classes by name; the start-up registers them
+    // (module/entity_registry), so this base knows no entity class itself.
+    std::map<std::string, FromJson> convertFuncMap;
+    void registerEntities(std::map<std::string, FromJson> decoders);
 
     // None for null; the value itself when it already has the field's JSON
     // type; otherwise _asT, with a failure reported on the console as none.
@@ -165,7 +168,7 @@ public:
     }
 
 private:
-    JsonConvert();
+    JsonConvert() = default;
 
     template <typename T>
     static bool isExactly(const Json &value)

@@ -1,4 +1,4 @@
-#include "generated/json/base/entity_registry.h"
+#include "module/entity_registry.h"
 
 #include "module/add_favorite_request_entity.h"
 #include "module/base_response_entity.h"

@@ -1,4 +1,4 @@
-#include "router/navigator.h"
+#include "tools/navigator.h"
 
 #include "tools/logger/logger_manager.h"
 

@@ -3,7 +3,7 @@
 
 #include "page/main/main_logic.h"
 #include "page/sign_in/sign_in_logic.h"
-#include "router/navigator.h"
+#include "tools/navigator.h"
 #include "support/test_support.h"
 
 #include <QPointer>

@@ -95,7 +95,9 @@ TEST_F(GlobalStateTest, SignOutDuringReloadStillEndsUnconnected)
 TEST_F(GlobalStateTest, ConnectedSendsTheStartEventAndTypeSwitchesAlwaysNotify)
 {
     state.init();
+    state.init(); // a second start keeps one set of listeners
     state.connectState = ConnectState::connected();
+    EXPECT_EQ(countInLog(QStringLiteral("connectStateChanged---2")), 1);
     ASSERT_EQ(analytics->names(), QStringList{QStringLiteral("start_accelerate")});
     EXPECT_EQ(analytics->events.first().second.value("mode"), QStringLiteral("smart"));
 

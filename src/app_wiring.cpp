@@ -1,6 +1,7 @@
 #include "app_wiring.h"
 
 #include "common/task.h"
+#include "connection/connect_utils.h"
 #include "global/global_state.h"
 #include "module/entity_registry.h"
 #include "network/net_hooks.h"
@@ -39,7 +40,10 @@ void wireServices()
 
     GlobalState::SessionHooks session;
     session.restoreSession = [] { return UserUtils::checkUserLogin(); };
-    session.clearUserCache = [] { UserUtils::clearUserCache(); };
+    session.clearUserCache = [] {
+        ConnectUtils::clearCachedResponses();
+        UserUtils::clearUserCache();
+    };
     session.onConnected = [] { EventUtils::setStartAccelerateEvent().detach(); };
     GlobalState::instance().setSessionHooks(std::move(session));
 

@@ -55,4 +55,13 @@ struct DropOffPointsResponseArray {
             field("isFavorite", &T::isFavorite));
     }
     TREVO_ENTITY(DropOffPointsResponseArray)
+
+    // ZNodeCode, country and city joined by "_", an absent part written "null":
+    // what selection and favourites match on (never the record's equality).
+    QString identityKey() const
+    {
+        const auto part = [](const std::optional<QString> &text) { return text ? *text : QStringLiteral("null"); };
+        return part(ZNodeCode) + QLatin1Char('_') + part(country) + QLatin1Char('_') + part(city);
+    }
+    bool isSame(const DropOffPointsResponseArray &other) const { return identityKey() == other.identityKey(); }
 };

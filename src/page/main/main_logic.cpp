@@ -1,5 +1,7 @@
 #include "page/main/main_logic.h"
 
+#include "connection/connect_utils.h"
+#include "global/global_state.h"
 #include "tools/global.h"
 
 MainLogic::MainLogic(QObject *parent) : QObject(parent), m_state(new MainState(this)) {}
@@ -10,7 +12,10 @@ void MainLogic::onReady()
     if (started)
         return;
     started = true;
-    Global::init().detach();
+    []() -> Task<void> {
+        co_await Global::init();
+        GlobalState::instance().connectType = ConnectUtils::getConnectType();
+    }().detach();
 }
 
 void MainLogic::onBottomBarClick(int index) { m_state->currentIndex = index; }

@@ -18,6 +18,14 @@ struct FavoriteLocationsResponseData {
             field("city", &T::city));
     }
     TREVO_ENTITY(FavoriteLocationsResponseData)
+
+    // znode_code, area and city joined by "_" (absent parts "null"): equal to
+    // the identity key of the location the favourite was made from.
+    QString identityKey() const
+    {
+        const auto part = [](const std::optional<QString> &text) { return text ? *text : QStringLiteral("null"); };
+        return part(znode_code) + QLatin1Char('_') + part(area) + QLatin1Char('_') + part(city);
+    }
 };
 
 // Answer of the user's favourite locations.

@@ -1,5 +1,6 @@
 #include "router/app_pages.h"
 
+#include "page/location_list/location_list_logic.h"
 #include "page/main/main_logic.h"
 #include "page/sign_in/sign_in_logic.h"
 
@@ -19,6 +20,7 @@ const QHash<QString, RouteSpec> &table()
 {
     static const QHash<QString, RouteSpec> routes{
         {QStringLiteral("/main"), {QStringLiteral("qrc:/page/main/MainView.qml"), bindLogic<MainLogic>}},
+        {QStringLiteral("/locationList"), {QString(), bindLogic<LocationListLogic>}},
         {QStringLiteral("/signIn"), {QStringLiteral("qrc:/page/sign_in/SignInView.qml"), bindLogic<SignInLogic>}},
     };
     return routes;

@@ -1,0 +1,38 @@
+#include "page/location_list/location_list_state.h"
+
+#include <QVariantMap>
+
+LocationListState::LocationListState(QObject *parent) : QObject(parent)
+{
+    m_subscriptions.push_back(notifySignal(isSmartSelected, this, &LocationListState::choiceChanged));
+    m_subscriptions.push_back(notifySignal(selectedFavorite, this, &LocationListState::choiceChanged));
+    m_subscriptions.push_back(notifySignal(selectedLocation, this, &LocationListState::choiceChanged));
+    m_subscriptions.push_back(notifySignal(isFavoriteExpanded, this, &LocationListState::panelsChanged));
+    m_subscriptions.push_back(notifySignal(isAllExpanded, this, &LocationListState::panelsChanged));
+    m_subscriptions.push_back(notifySignal(allLocations, this, &LocationListState::listsChanged));
+    m_subscriptions.push_back(notifySignal(favoriteOffList, this, &LocationListState::listsChanged));
+}
+
+QString LocationListState::selectedKey() const
+{
+    if (isSmartSelected())
+        return QStringLiteral("smart");
+    if (selectedLocation())
+        return selectedLocation()->identityKey();
+    if (selectedFavorite())
+        return selectedFavorite()->identityKey();
+    return {};
+}
+
+QVariantList LocationListState::rows(const QList<DropOffPointsResponseArray> &locations)
+{
+    QVariantList list;
+    for (const auto &location : locations) {
+        list << QVariantMap{{QStringLiteral("key"), location.identityKey()},
+                            {QStringLiteral("country"), location.country.value_or(QString())},
+                            {QStringLiteral("city"), location.city.value_or(QString())},
+                            {QStringLiteral("iconUrl"), location.iconUrl.value_or(QString())},
+                            {QStringLiteral("isFavorite"), location.isFavorite.value_or(false)}};
+    }
+    return list;
+}

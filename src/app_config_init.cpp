@@ -6,6 +6,7 @@
 
 #include "config/path_constant.h"
 #include "platform/channel_utils.h"
+#include "platform/client/client_manager.h"
 #include "platform/platform.h"
 #include "platform/platform_native_utils.h"
 #include "platform/windows/windows_system.h"
@@ -29,6 +30,7 @@ Task<void> AppConfig::init(Environment environment)
         ChannelUtils::init();
         PlatformNativeUtils::init();
         co_await PathConstant::init();
+        ClientManager::init();
         co_await FirebaseUtils::init();
     } catch (...) {
         // A failing step ends the first stage silently; the client starts

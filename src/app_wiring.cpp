@@ -2,6 +2,7 @@
 
 #include "common/task.h"
 #include "connection/connect_utils.h"
+#include "connection/native_reports.h"
 #include "global/global_state.h"
 #include "module/entity_registry.h"
 #include "network/net_hooks.h"
@@ -29,6 +30,8 @@ void wireServices()
     ChannelUtils::setCallHandler(QStringLiteral("nativeLog"), [](const QVariant &arguments) {
         return LoggerManager::instance().writeNativeLogCall(arguments);
     });
+    ChannelUtils::setCallHandler(QStringLiteral("updateVPNStatus"), &NativeReports::updateVPNStatus);
+    ChannelUtils::setCallHandler(QStringLiteral("websocketOffline"), &NativeReports::websocketOffline);
 
     NetHooks &net = NetHooks::current();
     net.currentUser = [] { return UserUtils::userModule().value(); };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -81,4 +82,18 @@ QList<QVariantMap> SimulatedWindowsSystem::wmiQuery(const QString &query)
 QString SimulatedWindowsSystem::executablePath()
 {
     return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+}
+
+std::optional<QString> SimulatedWindowsSystem::defaultInterfaceName()
+{
+    QFile routes(QStringLiteral("/proc/net/route"));
+    if (!routes.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Columns: interface, destination (hex), ...; the default route has destination 0.
+    while (!routes.atEnd()) {
+        const QList<QByteArray> columns = routes.readLine().simplified().split(' ');
+        if (columns.size() > 1 && columns[1] == "00000000")
+            return QString::fromUtf8(columns[0]);
+    }
+    return std::nullopt;
 }

@@ -12,6 +12,8 @@ public:
     std::optional<QString> registryString(RegistryHive hive, const QString &keyPath, const QString &valueName) override;
     QList<QVariantMap> wmiQuery(const QString &query) override;
     QString executablePath() override;
+    // This machine's default-route interface (from /proc/net/route).
+    std::optional<QString> defaultInterfaceName() override;
 
     QString registryFile() const { return m_registryFile; }
 

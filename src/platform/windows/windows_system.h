@@ -34,4 +34,8 @@ public:
 
     // Full path of the running executable.
     virtual QString executablePath() = 0;
+
+    // Name of the interface that carries the default route (the shipped
+    // network library's get_default_interface); none when it fails.
+    virtual std::optional<QString> defaultInterfaceName() = 0;
 };

@@ -1,0 +1,55 @@
+#include "platform/client/client_manager.h"
+
+#include "platform/platform.h"
+
+#include <QNetworkInterface>
+
+namespace {
+std::unique_ptr<VantaClient> &slot()
+{
+    static std::unique_ptr<VantaClient> client;
+    return client;
+}
+} // namespace
+
+std::unique_ptr<VantaClient> ClientFactory::createClient()
+{
+    switch (Platform::current()) {
+    case PlatformKind::Android: return std::make_unique<AndroidClient>();
+    case PlatformKind::IOS: return std::make_unique<IosClient>();
+    case PlatformKind::MacOS: return std::make_unique<MacClient>();
+    case PlatformKind::Windows: return std::make_unique<WindowsClient>();
+    case PlatformKind::Linux:
+    case PlatformKind::Other: break;
+    }
+    return std::make_unique<UnknownClient>();
+}
+
+void ClientManager::init() { slot() = ClientFactory::createClient(); }
+
+VantaClient &ClientManager::client()
+{
+    if (!slot())
+        slot() = std::make_unique<UnknownClient>();
+    return *slot();
+}
+
+bool ClientManager::isVpnActive(const QStringList &names)
+{
+    const QStringList markers = client().getOtherVpnList();
+    for (const QString &name : names) {
+        for (const QString &marker : markers) {
+            if (name.contains(marker, Qt::CaseSensitive))
+                return true;
+        }
+    }
+    return false;
+}
+
+QStringList ClientManager::interfaceNames()
+{
+    QStringList names;
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
+        names << i.humanReadableName();
+    return names;
+}

@@ -1,0 +1,102 @@
+// The platform clients and the reports native code sends over the channel.
+
+#include "global/global_state.h"
+#include "platform/channel_utils.h"
+#include "platform/client/client_manager.h"
+#include "platform/platform.h"
+#include "support/test_support.h"
+#include "tools/dialog_utils.h"
+
+#include <QVariantMap>
+
+namespace {
+class PlatformClientTest : public TrevoTest {
+protected:
+    void TearDown() override
+    {
+        ChannelUtils::setNativeSide({});
+        TrevoTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(PlatformClientTest, EachPlatformGetsItsClientAndItsOtherVpnTest)
+{
+    struct Case {
+        PlatformKind platform;
+        QString interfaceName;
+        bool otherVpn;
+    };
+    const Case cases[] = {
+        {PlatformKind::MacOS, QStringLiteral("utun3"), true}, // "tun" inside a system name counts
+        {PlatformKind::MacOS, QStringLiteral("en0"), false},
+        {PlatformKind::MacOS, QStringLiteral("TUN0"), false}, // case-sensitive
+        {PlatformKind::Windows, QStringLiteral("Wintun Userspace Tunnel"), true},
+        {PlatformKind::Windows, QStringLiteral("Ethernet"), false},
+        {PlatformKind::Android, QStringLiteral("pptp0"), true},
+        {PlatformKind::IOS, QStringLiteral("ppp0"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.interfaceName.toStdString());
+        Platform::setCurrent(c.platform);
+        ClientManager::init();
+        EXPECT_EQ(ClientManager::isVpnActive({QStringLiteral("lo"), c.interfaceName}), c.otherVpn);
+    }
+
+    Platform::setCurrent(PlatformKind::Linux); // no client here yet
+    ClientManager::init();
+    EXPECT_THROW(ClientManager::isVpnActive({QStringLiteral("eth0")}), ClientUnimplemented);
+    EXPECT_THROW(waitFor(ClientManager::client().getDefaultInterfaceName()), ClientUnimplemented);
+}
+
+TEST_F(PlatformClientTest, MacDefaultInterfaceComesFromNativeCode)
+{
+    Platform::setCurrent(PlatformKind::MacOS);
+    ClientManager::init();
+    QStringList calls;
+    ChannelUtils::setNativeSide([&calls](QString method, QVariant) -> Task<QVariant> {
+        calls << method;
+        co_return QVariantMap{{QStringLiteral("interface"), QStringLiteral("en0")}};
+    });
+    EXPECT_EQ(waitFor(ClientManager::client().getDefaultInterfaceName()), QStringLiteral("en0"));
+    EXPECT_EQ(calls, QStringList{QStringLiteral("getNetworkInterface")});
+}
+
+TEST_F(PlatformClientTest, VpnStatusReportsMoveTheConnectionState)
+{
+    ChannelUtils::init();
+    GlobalState &state = GlobalState::instance();
+    struct Case {
+        ConnectState before;
+        QVariant status;
+        ConnectState after;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {ConnectState::connecting(), 2, ConnectState::connected(), true},
+        {ConnectState::connecting(), 0, ConnectState::unConnected(), true},
+        {ConnectState::reloadConnect(), 0, ConnectState::reloadConnect(), true}, // a restart is under way
+        {ConnectState::connected(), 1, ConnectState::connected(), true},          // only logged
+        {ConnectState::connected(), 4, ConnectState::connected(), true},
+        {ConnectState::connecting(), QStringLiteral("2"), ConnectState::connecting(), false}, // not an integer
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status.toString().toStdString());
+        state.connectState = c.before;
+        EXPECT_EQ(ChannelUtils::handleNativeCall(QStringLiteral("updateVPNStatus"), c.status), c.accepted);
+        EXPECT_EQ(state.connectState(), c.after);
+    }
+    EXPECT_TRUE(operationLogText().contains(QStringLiteral("收到连接状态更新的信息：4")));
+    EXPECT_FALSE(ChannelUtils::handleNativeCall(QStringLiteral("somethingElse"), {}));
+}
+
+TEST_F(PlatformClientTest, OfflineReportWarnsAndSignsOut)
+{
+    ChannelUtils::init();
+    GlobalState &state = GlobalState::instance();
+    state.init();
+    state.signState = SignState::signIn();
+    EXPECT_TRUE(ChannelUtils::handleNativeCall(QStringLiteral("websocketOffline"), {}));
+    EXPECT_TRUE(state.isOffline());
+    EXPECT_EQ(DialogUtils::instance().overlayCount(), 1); // the "offline" warning
+}

@@ -5,6 +5,7 @@
 #include "app_config.h"
 
 #include "config/path_constant.h"
+#include "connection/core_control.h"
 #include "platform/channel_utils.h"
 #include "platform/client/client_manager.h"
 #include "platform/platform.h"
@@ -29,6 +30,7 @@ Task<void> AppConfig::init(Environment environment)
         co_await initWindowManager();
         ChannelUtils::init();
         PlatformNativeUtils::init();
+        CoreControl::init();
         co_await PathConstant::init();
         ClientManager::init();
         co_await FirebaseUtils::init();

@@ -2,6 +2,7 @@
 
 #include "common/task.h"
 #include "connection/connect_utils.h"
+#include "connection/core_control.h"
 #include "connection/native_reports.h"
 #include "global/global_state.h"
 #include "module/entity_registry.h"
@@ -47,6 +48,7 @@ void wireServices()
         ConnectUtils::clearCachedResponses();
         UserUtils::clearUserCache();
     };
+    session.closeConnect = [] { CoreControl::instance().closeConnect().detach(); };
     session.onConnected = [] { EventUtils::setStartAccelerateEvent().detach(); };
     GlobalState::instance().setSessionHooks(std::move(session));
 

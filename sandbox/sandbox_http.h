@@ -36,6 +36,9 @@ struct SandboxReply {
     QByteArray contentType = "application/json; charset=utf-8";
     QByteArray body;
     SandboxHeaders headers;
+    // A broken transfer: with 0 or more, the headers announce the whole body
+    // but only this many bytes of it are sent before the connection closes.
+    qint64 sendOnlyBytes = -1;
 
     // Envelope answers: {"code","msg","success","data","requestId"}.
     static SandboxReply ok(const SandboxJson &data = nullptr);

@@ -52,4 +52,5 @@ void addLocationRoutes(SandboxRouter &router);   // catalogue and favourites
 void addConnectionRoutes(SandboxRouter &router); // pick-up point config, group rules, IP information, region
 void addClientRoutes(SandboxRouter &router);     // version query, invitation description
 void addReportRoutes(SandboxRouter &router);     // feedback and log upload
+void addGeoipRoutes(SandboxRouter &router);      // GeoIP database download and its digest
 void addControlRoutes(SandboxRouter &router);    // "/__sandbox/..." test controls

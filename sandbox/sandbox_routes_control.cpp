@@ -72,6 +72,42 @@ SandboxReply listFeedback(const SandboxRequest &, SandboxState &state)
     return SandboxReply::ok(list);
 }
 
+// Any of: "database" (Base64 of the published bytes), "digestFile" (the
+// digest file's body as served; null serves the true digest line of the
+// database), "truncatedDownloads" (the next N downloads break off halfway).
+SandboxReply setGeoip(const SandboxRequest &request, SandboxState &state)
+{
+    const auto body = request.jsonObject();
+    if (!body)
+        return invalidParameter(QStringLiteral("The request body must be a JSON object"));
+    SandboxGeoip next = state.geoip;
+    if (body->contains("database")) {
+        const auto text = sjson::text(*body, "database");
+        const auto decoded = text ? QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors)
+                                  : QByteArray::FromBase64Result{};
+        if (!decoded)
+            return invalidParameter(QStringLiteral("\"database\" must be Base64 text"));
+        next.database = *decoded;
+    }
+    if (body->contains("digestFile")) {
+        const auto &value = body->at("digestFile");
+        if (value.is_null())
+            next.digestFile.reset();
+        else if (value.is_string())
+            next.digestFile = QByteArray::fromStdString(value.get<std::string>());
+        else
+            return invalidParameter(QStringLiteral("\"digestFile\" must be text or null"));
+    }
+    if (body->contains("truncatedDownloads")) {
+        const auto &value = body->at("truncatedDownloads");
+        if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 1000)
+            return invalidParameter(QStringLiteral("\"truncatedDownloads\" must be a count"));
+        next.truncatedDownloads = int(value.get<long long>());
+    }
+    state.geoip = next;
+    return SandboxReply::ok({{"digestFile", state.geoip.digestFileBody().toStdString()}});
+}
+
 SandboxReply expireToken(const SandboxRequest &request, SandboxState &state)
 {
     const auto body = request.jsonObject();
@@ -96,4 +132,5 @@ void addControlRoutes(SandboxRouter &router)
     router.add("GET", c + QStringLiteral("/uploads"), listUploads);
     router.add("GET", c + QStringLiteral("/feedback"), listFeedback);
     router.add("POST", c + QStringLiteral("/expireToken"), expireToken);
+    router.add("POST", c + QStringLiteral("/geoip"), setGeoip);
 }

@@ -44,8 +44,24 @@ SandboxRequest toSandboxRequest(const QHttpServerRequest &request)
     return result;
 }
 
+// Headers for the whole body, part of it, then the connection closes.
+void writeBrokenReply(QHttpServerResponder &&responder, const SandboxReply &reply)
+{
+    QTcpSocket *socket = responder.socket();
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " OK\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    for (const auto &[name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head + reply.body.left(reply.sendOnlyBytes));
+    socket->disconnectFromHost();
+}
+
 void writeReply(QHttpServerResponder &&responder, const SandboxReply &reply)
 {
+    if (reply.sendOnlyBytes >= 0)
+        return writeBrokenReply(std::move(responder), reply);
     QHttpServerResponse response(reply.contentType, reply.body,
                                  static_cast<QHttpServerResponse::StatusCode>(reply.status));
     for (const auto &[name, value] : reply.headers)
@@ -63,6 +79,7 @@ SandboxServer::SandboxServer(QObject *parent)
     addConnectionRoutes(m_router);
     addClientRoutes(m_router);
     addReportRoutes(m_router);
+    addGeoipRoutes(m_router);
     addControlRoutes(m_router);
     seedDemoData(m_state);
     m_state.onDeviceRemoved = [this](const QString &userUuid, const QString &deviceCode) {

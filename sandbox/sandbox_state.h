@@ -3,6 +3,7 @@
 
 #include "sandbox_content.h"
 #include "sandbox_faults.h"
+#include "sandbox_geoip.h"
 #include "sandbox_records.h"
 #include "sandbox_sessions.h"
 #include "sandbox_store.h"
@@ -15,6 +16,7 @@ struct SandboxState {
     SandboxContent content;
     SandboxFaults faults;
     SandboxRecords records;
+    SandboxGeoip geoip;
     QString origin; // "http://127.0.0.1:<port>"
 
     // Told when a device leaves an account (removal from another device), so

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config python3
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-websockets-dev
   qt6-httpserver-dev qt6-svg-dev qt6-tools-dev
   libqt6svg6 libqt6opengl6-dev

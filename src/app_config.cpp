@@ -13,6 +13,7 @@ Environment Environment::fromBuildSettings()
     env.apiOrigin = QString::fromUtf8(build_settings::apiOrigin);
     env.webSocketUrl = QString::fromUtf8(build_settings::webSocketUrl);
     env.signInPageUrl = QString::fromUtf8(build_settings::signInPageUrl);
+    env.geoipOrigin = QString::fromUtf8(build_settings::geoipOrigin);
     env.logTapCount = 30;
     env.analyticsOptions = []() -> QVariantMap {
         // This build carries no analytics account for any platform.

@@ -21,6 +21,8 @@ struct Environment {
     QString apiOrigin;
     QString webSocketUrl;
     QString signInPageUrl;
+    // Origin serving the GeoIP database and its digest under "/download/".
+    QString geoipOrigin;
     int logTapCount = 30;
     // Options of the analytics and crash-reporting service for the running
     // platform; throws UnsupportedPlatformError where there are none.

@@ -3,15 +3,18 @@
 #include "common/task.h"
 #include "connection/connect_utils.h"
 #include "connection/core_control.h"
+#include "connection/dbutils.h"
 #include "connection/native_reports.h"
 #include "global/global_state.h"
 #include "module/entity_registry.h"
 #include "network/net_hooks.h"
 #include "network/request/ip_info_api.h"
 #include "platform/channel_utils.h"
+#include "platform/client/client_manager.h"
 #include "router/app_pages.h"
 #include "session/event_utils.h"
 #include "session/user_utils.h"
+#include "tools/global.h"
 #include "tools/logger/logger_manager.h"
 
 namespace {
@@ -51,6 +54,9 @@ void wireServices()
     session.closeConnect = [] { CoreControl::instance().closeConnect().detach(); };
     session.onConnected = [] { EventUtils::setStartAccelerateEvent().detach(); };
     GlobalState::instance().setSessionHooks(std::move(session));
+
+    Global::setDatabaseStep([] { return DBUtils::instance().initMMDB(); });
+    ConnectUtils::defaultInterfaceName = [] { return ClientManager::client().getDefaultInterfaceName(); };
 
     AppPages::install();
 }

@@ -49,24 +49,32 @@ QString EventUtils::networkConnectionKind()
 
 Task<void> EventUtils::setAppLaunchEvent()
 {
-    co_await sendGuarded(QString::fromLatin1("app_launch"), []() -> Task<QVariantMap> {
+    // The name and the builder are locals: GCC 12 can destroy a temporary made
+    // in the operand of a co_await twice.
+    const QString name = QStringLiteral("app_launch");
+    auto build = []() -> Task<QVariantMap> {
         QVariantMap p{{"timestamp", DateTimeText::display()}};
         const QString deviceCode = co_await DeviceUtils::getDeviceId();
         p.insert("deviceCode", deviceCode);
         co_return p;
-    });
+    };
+    co_await sendGuarded(name, std::move(build));
 }
 
 Task<void> EventUtils::setSignInEvent()
 {
-    co_await sendGuarded(QString::fromLatin1("user_sign_in"), []() -> Task<QVariantMap> {
+    // The name and the builder are locals: GCC 12 can destroy a temporary made
+    // in the operand of a co_await twice.
+    const QString name = QStringLiteral("user_sign_in");
+    auto build = []() -> Task<QVariantMap> {
         QVariantMap p{{"timestamp", DateTimeText::display()},
                       {"email", userField(&UserInfoResponseData::email)},
                       {"deviceCode", userField(&UserInfoResponseData::uuid)}};
         const QString deviceOs = co_await DeviceUtils::getDeviceOs();
         p.insert("deviceOs", deviceOs);
         co_return p;
-    });
+    };
+    co_await sendGuarded(name, std::move(build));
 }
 
 Task<void> EventUtils::setSignUpEvent()
@@ -99,7 +107,10 @@ Task<void> EventUtils::setStopAccelerateEvent()
 
 Task<void> EventUtils::setDeviceInfoEvent(QString ip, QString countryCode)
 {
-    co_await sendGuarded(QString::fromLatin1("device_info"), [ip, countryCode]() -> Task<QVariantMap> {
+    // The name and the builder are locals: GCC 12 can destroy a temporary made
+    // in the operand of a co_await twice.
+    const QString name = QStringLiteral("device_info");
+    auto build = [ip, countryCode]() -> Task<QVariantMap> {
         QVariantMap p{{"app_version", DeviceUtils::versionName()}};
         const QString sysVersion = co_await DeviceUtils::getClientVersion();
         p.insert("sys_version", sysVersion);
@@ -108,7 +119,8 @@ Task<void> EventUtils::setDeviceInfoEvent(QString ip, QString countryCode)
         p.insert("country_code", countryCode);
         p.insert("network", networkConnectionKind());
         co_return p;
-    });
+    };
+    co_await sendGuarded(name, std::move(build));
 }
 
 Task<void> EventUtils::setNetworkErrorEvent(QString url, QString parameters, QString response)

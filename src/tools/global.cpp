@@ -5,6 +5,16 @@
 #include "tools/device_utils.h"
 #include "tools/logger/logger_manager.h"
 
+namespace {
+std::function<Task<void>()> &databaseStep()
+{
+    static std::function<Task<void>()> step;
+    return step;
+}
+} // namespace
+
+void Global::setDatabaseStep(std::function<Task<void>()> step) { databaseStep() = std::move(step); }
+
 Task<void> Global::init()
 {
     if (DeviceUtils::isPhone()) {
@@ -17,5 +27,7 @@ Task<void> Global::init()
             }
         }(AppConfig::instance().environment().webSocketUrl).detach();
     }
-    co_return;
+    // Waited for: the database is in place before the main screen goes on.
+    if (const auto step = databaseStep())
+        co_await step();
 }

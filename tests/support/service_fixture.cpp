@@ -36,6 +36,7 @@ void ServiceTest::useApiOrigin(const QString &origin)
 {
     Environment env = Environment::fromBuildSettings();
     env.apiOrigin = origin;
+    env.geoipOrigin = origin;
     AppConfig::instance().setEnvironmentForTesting(env);
 }
 

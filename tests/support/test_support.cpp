@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "config/path_constant.h"
+#include "connection/dbutils.h"
 #include "global/global_state.h"
 #include "platform/platform.h"
 #include "tools/navigator.h"
@@ -66,6 +67,7 @@ void TrevoTest::resetProcessState()
     Navigator::instance().resetForTesting();
     DialogUtils::instance().resetForTesting();
     ToastUtils::instance().resetForTesting();
+    DBUtils::instance().resetForTesting();
 }
 
 QString TrevoTest::configDir() const { return PathConstant::configDirPath(); }

@@ -4,11 +4,13 @@
 #include "module/encryption_response_entity.h"
 #include "tools/encrypt_utils.h"
 
+#include <QUrl>
+
 Task<QList<DropOffPointsResponseArray>> DropOffPointApi::getDropOffPointList()
 {
     const auto user = currentUser();
     const QString platform = user && user->queryPlatform ? *user->queryPlatform : QString();
-    const NetResponse response = co_await NetClient::get(url(QStringLiteral("/getV2?platform=")) + platform, true, tokenOptions());
+    const NetResponse response = co_await NetClient::get(url(QStringLiteral("/getV2?platform=")) + QString::fromLatin1(QUrl::toPercentEncoding(platform)), true, tokenOptions());
     if (!response.isSuccess()) {
         ToastUtils::show(response.messageOr(QStringLiteral("error")));
         co_return QList<DropOffPointsResponseArray>{};

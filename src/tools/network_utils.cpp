@@ -1,0 +1,31 @@
+#include "tools/network_utils.h"
+
+#include <QHostAddress>
+#include <QRandomGenerator>
+#include <QTcpServer>
+
+bool NetworkUtils::checkPortEnable(int port)
+{
+    if (port < 1 || port > 65535)
+        return false;
+    // Loopback only: the same address the callback server and the core
+    // listen on, and nothing is offered to the network while testing.
+    QTcpServer probe;
+    const bool listening = probe.listen(QHostAddress::LocalHost, quint16(port));
+    probe.close();
+    return listening;
+}
+
+QList<int> NetworkUtils::getAvailablePorts(int count)
+{
+    QList<int> ports;
+    if (count <= 0)
+        return ports;
+    const int span = randomPortLast - randomPortFirst + 1;
+    for (int attempt = 0; attempt < count * attemptsPerPort && ports.size() < count; ++attempt) {
+        const int port = randomPortFirst + int(QRandomGenerator::global()->bounded(span));
+        if (!ports.contains(port) && checkPortEnable(port))
+            ports.append(port);
+    }
+    return ports;
+}

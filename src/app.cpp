@@ -2,7 +2,7 @@
 
 #include "common/date_time_text.h"
 #include "global/global_state.h"
-#include "platform/channel_utils.h"
+#include "platform/platform_native_utils.h"
 #include "platform/platform.h"
 #include "tools/local_storage/local_storage.h"
 #include "tools/logger/logger_manager.h"
@@ -33,14 +33,7 @@ void MyAppPrepare::build()
 Task<bool> MyAppPrepare::beforeInit()
 {
     writeOperationLog(QStringLiteral("初始化开始----") + DateTimeText::display());
-    if (Platform::isMacOS() || Platform::isIOS()) {
-        []() -> Task<void> {
-            try {
-                co_await ChannelUtils::invokeMethod(QStringLiteral("clientChannelOnReady"));
-            } catch (...) {
-            }
-        }().detach();
-    }
+    PlatformNativeUtils::clientChannelOnReady().detach();
     co_await LocalStorage::init();
     GlobalState::instance().init();
     writeOperationLog(QStringLiteral("beforeInit end"));

@@ -86,3 +86,47 @@ Task<QString> LinuxNativeUtils::getDeviceID() { co_return LinuxDeviceFacts::mach
 Task<QString> LinuxNativeUtils::getDeviceBrand() { co_return orUnknown(LinuxDeviceFacts::boardVendor()); }
 Task<QString> LinuxNativeUtils::getDeviceName() { co_return co_await getDeviceBrand(); }
 Task<QString> LinuxNativeUtils::getSystemVersion() { co_return orUnknown(LinuxDeviceFacts::osVersion()); }
+
+namespace {
+// A notification whose answer is not used. A failure reaches the caller (a
+// detached caller's failure is written to the operation log).
+Task<void> notifyNative(QString method, QVariant argument = {})
+{
+    const QVariant ignored = co_await ChannelUtils::invokeMethod(method, argument);
+    (void)ignored;
+}
+} // namespace
+
+Task<std::optional<bool>> PlatformNativeUtils::getConnectResult()
+{
+    if (!Platform::isAndroid() && !Platform::isIOS())
+        co_return std::nullopt;
+    const QVariant answer = co_await ChannelUtils::invokeMethod(QStringLiteral("getConnectResult"));
+    if (answer.typeId() == QMetaType::Bool)
+        co_return answer.toBool();
+    co_return std::nullopt;
+}
+
+Task<void> PlatformNativeUtils::afterSignInSuccess()
+{
+    if (Platform::isIOS())
+        co_await notifyNative(QStringLiteral("afterSignInSuccess"));
+}
+
+Task<void> PlatformNativeUtils::setWebSocketUrl(QString url)
+{
+    if (Platform::isAndroid() || Platform::isIOS())
+        co_await notifyNative(QStringLiteral("setWebSocketUrl"), url);
+}
+
+Task<void> PlatformNativeUtils::backDeskTop()
+{
+    if (Platform::isAndroid())
+        co_await notifyNative(QStringLiteral("backDeskTop"));
+}
+
+Task<void> PlatformNativeUtils::clientChannelOnReady()
+{
+    if (Platform::isMacOS() || Platform::isIOS())
+        co_await notifyNative(QStringLiteral("clientChannelOnReady"));
+}

@@ -5,6 +5,7 @@
 #include "common/task.h"
 
 #include <QString>
+#include <optional>
 #include <memory>
 
 class PlatformNativeUtils {
@@ -15,6 +16,16 @@ public:
     static void init();
     static PlatformNativeUtils *instance();
     static void setInstanceForTesting(std::unique_ptr<PlatformNativeUtils> bridge);
+
+    // Channel calls of the platforms that have native code; each is made only
+    // where the platform expects it (elsewhere nothing happens). Failures
+    // reach the caller.
+    // Android, iOS: whether native code runs a connection (none when unknown).
+    static Task<std::optional<bool>> getConnectResult();
+    static Task<void> afterSignInSuccess();    // iOS
+    static Task<void> setWebSocketUrl(QString url); // Android, iOS
+    static Task<void> backDeskTop();           // Android
+    static Task<void> clientChannelOnReady();  // macOS, iOS
 
     virtual Task<QString> getDeviceID() = 0;
     // Absent answers come back as "unknown".

@@ -7,7 +7,7 @@
 #include "module/sign_in_v2_response_entity.h"
 #include "network/request/base_api.h"
 #include "network/request/base_client_user_api.h"
-#include "platform/channel_utils.h"
+#include "platform/platform_native_utils.h"
 #include "platform/platform.h"
 #include "tools/navigator.h"
 #include "session/event_utils.h"
@@ -78,12 +78,5 @@ void LoginUtils::signInSuccess()
     UserUtils::updateUserInfoFile();
     Navigator::instance().until(QStringLiteral("/main"));
     ToastUtils::show(Messages::tr(QStringLiteral("signSuccess")));
-    if (Platform::isIOS()) {
-        []() -> Task<void> {
-            try {
-                co_await ChannelUtils::invokeMethod(QString::fromLatin1("afterSignInSuccess"));
-            } catch (...) {
-            }
-        }().detach();
-    }
+    PlatformNativeUtils::afterSignInSuccess().detach();
 }

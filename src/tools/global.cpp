@@ -1,9 +1,7 @@
 #include "tools/global.h"
 
 #include "app_config.h"
-#include "platform/channel_utils.h"
-#include "tools/device_utils.h"
-#include "tools/logger/logger_manager.h"
+#include "platform/platform_native_utils.h"
 
 namespace {
 std::function<Task<void>()> &databaseStep()
@@ -17,16 +15,8 @@ void Global::setDatabaseStep(std::function<Task<void>()> step) { databaseStep() 
 
 Task<void> Global::init()
 {
-    if (DeviceUtils::isPhone()) {
-        // Native code holds the push channel on phones and needs its address.
-        [](QString url) -> Task<void> {
-            try {
-                co_await ChannelUtils::invokeMethod(QStringLiteral("setWebSocketUrl"), url);
-            } catch (const std::exception &e) {
-                writeOperationLog(QStringLiteral("setWebSocketUrl failed: ") + QString::fromUtf8(e.what()));
-            }
-        }(AppConfig::instance().environment().webSocketUrl).detach();
-    }
+    // Native code holds the push channel on phones and needs its address.
+    PlatformNativeUtils::setWebSocketUrl(AppConfig::instance().environment().webSocketUrl).detach();
     // Waited for: the database is in place before the main screen goes on.
     if (const auto step = databaseStep())
         co_await step();

@@ -1,6 +1,7 @@
 #include "tools/network_utils.h"
 
 #include <QHostAddress>
+#include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QTcpServer>
 
@@ -28,4 +29,23 @@ QList<int> NetworkUtils::getAvailablePorts(int count)
             ports.append(port);
     }
     return ports;
+}
+
+bool NetworkUtils::isVpnActive(const QStringList &fragments)
+{
+    QStringList names;
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
+        names << i.humanReadableName();
+    return containsAny(names, fragments);
+}
+
+bool NetworkUtils::containsAny(const QStringList &interfaceNames, const QStringList &fragments)
+{
+    for (const QString &name : interfaceNames) {
+        for (const QString &fragment : fragments) {
+            if (name.contains(fragment, Qt::CaseSensitive))
+                return true;
+        }
+    }
+    return false;
 }

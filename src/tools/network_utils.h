@@ -1,8 +1,9 @@
 #pragma once
 #include <QList>
+#include <QStringList>
 
 // Free local ports for servers the client starts on loopback (the browser
-// sign-in callback, the core's listeners on Android).
+// sign-in callback, the core's listeners on Android), and the other-VPN test.
 class NetworkUtils {
 public:
     // Lowest and highest port a random search draws from.
@@ -22,4 +23,10 @@ public:
     // the list is shorter than `count`, so a caller must check its length.
     // Another program may still take a port between the test and its use.
     static QList<int> getAvailablePorts(int count);
+
+    // True when the name of any network interface of this device contains
+    // any of the fragments (case-sensitive); false when it lists none.
+    static bool isVpnActive(const QStringList &fragments);
+    // The test itself, for given interface names.
+    static bool containsAny(const QStringList &interfaceNames, const QStringList &fragments);
 };

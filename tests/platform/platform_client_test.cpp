@@ -4,8 +4,10 @@
 #include "platform/channel_utils.h"
 #include "platform/client/client_manager.h"
 #include "platform/platform.h"
+#include "platform/platform_native_utils.h"
 #include "support/test_support.h"
 #include "tools/dialog_utils.h"
+#include "tools/network_utils.h"
 
 #include <QVariantMap>
 
@@ -40,12 +42,13 @@ TEST_F(PlatformClientTest, EachPlatformGetsItsClientAndItsOtherVpnTest)
         SCOPED_TRACE(c.interfaceName.toStdString());
         Platform::setCurrent(c.platform);
         ClientManager::init();
-        EXPECT_EQ(ClientManager::isVpnActive({QStringLiteral("lo"), c.interfaceName}), c.otherVpn);
+        EXPECT_EQ(NetworkUtils::containsAny({QStringLiteral("lo"), c.interfaceName}, ClientManager::client().getOtherVpnList()),
+                  c.otherVpn);
     }
 
     Platform::setCurrent(PlatformKind::Linux); // no client here yet
     ClientManager::init();
-    EXPECT_THROW(ClientManager::isVpnActive({QStringLiteral("eth0")}), ClientUnimplemented);
+    EXPECT_THROW(ClientManager::client().getOtherVpnList(), ClientUnimplemented);
     EXPECT_THROW(waitFor(ClientManager::client().getDefaultInterfaceName()), ClientUnimplemented);
 }
 
@@ -99,4 +102,36 @@ TEST_F(PlatformClientTest, OfflineReportWarnsAndSignsOut)
     EXPECT_TRUE(ChannelUtils::handleNativeCall(QStringLiteral("websocketOffline"), {}));
     EXPECT_TRUE(state.isOffline());
     EXPECT_EQ(DialogUtils::instance().overlayCount(), 1); // the "offline" warning
+}
+
+// Each notification reaches native code only on the platforms that expect it.
+TEST_F(PlatformClientTest, NativeNotificationsGoOnlyWhereTheyAreExpected)
+{
+    QStringList calls;
+    ChannelUtils::setNativeSide([&calls](QString method, QVariant) -> Task<QVariant> {
+        calls << method;
+        co_return method == QLatin1String("getConnectResult") ? QVariant(true) : QVariant();
+    });
+    struct Case {
+        PlatformKind platform;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {PlatformKind::Android, {"getConnectResult", "setWebSocketUrl", "backDeskTop"}},
+        {PlatformKind::IOS, {"getConnectResult", "afterSignInSuccess", "setWebSocketUrl", "clientChannelOnReady"}},
+        {PlatformKind::MacOS, {"clientChannelOnReady"}},
+        {PlatformKind::Windows, {}},
+        {PlatformKind::Linux, {}},
+    };
+    for (const Case &c : cases) {
+        calls.clear();
+        Platform::setCurrent(c.platform);
+        const std::optional<bool> running = waitFor(PlatformNativeUtils::getConnectResult());
+        waitFor(PlatformNativeUtils::afterSignInSuccess());
+        waitFor(PlatformNativeUtils::setWebSocketUrl(QStringLiteral("wss://api.example/websocket/ws")));
+        waitFor(PlatformNativeUtils::backDeskTop());
+        waitFor(PlatformNativeUtils::clientChannelOnReady());
+        EXPECT_EQ(calls, c.expected) << Platform::osName().toStdString();
+        EXPECT_EQ(running.has_value(), c.expected.contains(QStringLiteral("getConnectResult")));
+    }
 }

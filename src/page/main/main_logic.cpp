@@ -2,9 +2,21 @@
 
 #include "connection/connect_utils.h"
 #include "global/global_state.h"
+#include "platform/platform.h"
+#include "platform/platform_native_utils.h"
 #include "tools/global.h"
+#include "tools/logger/logger_manager.h"
+
+#include <QPointer>
 
 MainLogic::MainLogic(QObject *parent) : QObject(parent), m_state(new MainState(this)) {}
+
+HomeLogic &MainLogic::home()
+{
+    if (!m_home)
+        m_home = new HomeLogic(this);
+    return *m_home;
+}
 
 void MainLogic::onReady()
 {
@@ -12,10 +24,25 @@ void MainLogic::onReady()
     if (started)
         return;
     started = true;
-    []() -> Task<void> {
+    [](QPointer<MainLogic> self) -> Task<void> {
         co_await Global::init();
+        // Android and iOS: a tunnel native code kept running shows as connected.
+        std::optional<bool> running;
+        try {
+            running = co_await PlatformNativeUtils::getConnectResult();
+        } catch (const std::exception &e) {
+            writeOperationLog(QStringLiteral("getConnectResult failed: ") + QString::fromUtf8(e.what()));
+        }
+        if ((Platform::isAndroid() || Platform::isIOS()) && self)
+            self->connectStatChanged(running);
         GlobalState::instance().connectType = ConnectUtils::getConnectType();
-    }().detach();
+    }(this).detach();
+}
+
+void MainLogic::connectStatChanged(std::optional<bool> connected)
+{
+    GlobalState::instance().connectState =
+        connected.value_or(false) ? ConnectState::connected() : ConnectState::unConnected();
 }
 
 void MainLogic::onBottomBarClick(int index) { m_state->currentIndex = index; }

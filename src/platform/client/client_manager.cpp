@@ -2,7 +2,6 @@
 
 #include "platform/platform.h"
 
-#include <QNetworkInterface>
 
 namespace {
 std::unique_ptr<VantaClient> &slot()
@@ -32,24 +31,4 @@ VantaClient &ClientManager::client()
     if (!slot())
         slot() = std::make_unique<UnknownClient>();
     return *slot();
-}
-
-bool ClientManager::isVpnActive(const QStringList &names)
-{
-    const QStringList markers = client().getOtherVpnList();
-    for (const QString &name : names) {
-        for (const QString &marker : markers) {
-            if (name.contains(marker, Qt::CaseSensitive))
-                return true;
-        }
-    }
-    return false;
-}
-
-QStringList ClientManager::interfaceNames()
-{
-    QStringList names;
-    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
-        names << i.humanReadableName();
-    return names;
 }

@@ -16,9 +16,4 @@ public:
     static void init();
     // The chosen client (an UnknownClient before init).
     static VantaClient &client();
-    // True when an interface name contains a text of the client's list
-    // (case-sensitive). Throws where the platform has no list.
-    static bool isVpnActive(const QStringList &interfaceNames);
-    // The names of this device's network interfaces.
-    static QStringList interfaceNames();
 };

@@ -17,6 +17,7 @@
 #include "tools/dialog_utils.h"
 #include "tools/logger/logger_manager.h"
 #include "tools/navigator.h"
+#include "tools/network_utils.h"
 #include "tools/toast_utils.h"
 
 std::function<void()> HomeLogic::openBrowserSignIn;
@@ -128,7 +129,7 @@ Task<void> HomeLogic::readyConnectSequence(Ticket ticket)
     if (!allowed || !ticket.valid())
         co_return; // the check showed its own message; the state stays
     // Throws where the platform has no client: such a build cannot connect.
-    if (ClientManager::isVpnActive(ClientManager::interfaceNames()))
+    if (NetworkUtils::isVpnActive(ClientManager::client().getOtherVpnList()))
         ToastUtils::show(Messages::tr(QStringLiteral("otherVpnOpen")));
     global().connectState = ConnectState::connecting();
     const bool fetched = co_await getConfigAndRules();

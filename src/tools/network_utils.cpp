@@ -31,11 +31,23 @@ QList<int> NetworkUtils::getAvailablePorts(int count)
     return ports;
 }
 
+namespace {
+QStringList &namesForTesting()
+{
+    static QStringList names;
+    return names;
+}
+} // namespace
+
+void NetworkUtils::setInterfaceNamesForTesting(QStringList names) { namesForTesting() = std::move(names); }
+
 bool NetworkUtils::isVpnActive(const QStringList &fragments)
 {
-    QStringList names;
-    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
-        names << i.humanReadableName();
+    QStringList names = namesForTesting();
+    if (names.isEmpty()) {
+        for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
+            names << i.humanReadableName();
+    }
     return containsAny(names, fragments);
 }
 

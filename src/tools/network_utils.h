@@ -29,4 +29,7 @@ public:
     static bool isVpnActive(const QStringList &fragments);
     // The test itself, for given interface names.
     static bool containsAny(const QStringList &interfaceNames, const QStringList &fragments);
+
+    // Tests: the interface names this device reports (empty: the real ones).
+    static void setInterfaceNamesForTesting(QStringList names);
 };

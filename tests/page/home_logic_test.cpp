@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "support/service_fixture.h"
 #include "tools/dialog_utils.h"
+#include "tools/network_utils.h"
 
 #include "config/path_constant.h"
 #include "tools/toast_utils.h"
@@ -170,6 +171,16 @@ TEST_F(HomeLogicTest, SwitchingTypeConnectsOrReconfigures)
     ASSERT_TRUE(spinUntil([&] { return nativeCalls.contains(QStringLiteral("updateConnect")); }, 5000));
     EXPECT_TRUE(settle(ConnectState::connected()));
     EXPECT_TRUE(states.isEmpty());
+}
+
+TEST_F(HomeLogicTest, OtherVpnIsWarnedAboutAndTheConnectGoesOn)
+{
+    NetworkUtils::setInterfaceNamesForTesting({QStringLiteral("en0"), QStringLiteral("utun4")});
+    logic->clickConnect();
+    const bool connected = settle(ConnectState::connected());
+    NetworkUtils::setInterfaceNamesForTesting({});
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(toasts().contains(QStringLiteral("Other vpns detected by the system may have an impact.")));
 }
 
 TEST_F(HomeLogicTest, PlatformWithoutAClientFailsCleanly)

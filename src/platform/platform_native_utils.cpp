@@ -1,6 +1,8 @@
 #include "platform/platform_native_utils.h"
 
 #include "platform/channel_utils.h"
+#include "platform/device_info.h"
+#include "platform/mac_models.h"
 #include "platform/linux_device_facts.h"
 #include "platform/platform.h"
 #include "platform/windows/windows_system.h"
@@ -34,9 +36,13 @@ void PlatformNativeUtils::init()
         slot() = std::make_unique<WindowsNativeUtils>();
         break;
     case PlatformKind::MacOS:
+        slot() = std::make_unique<MacOsNativeUtils>();
+        break;
     case PlatformKind::IOS:
+        slot() = std::make_unique<IOSNativeUtils>();
+        break;
     case PlatformKind::Android:
-        slot() = std::make_unique<ChannelNativeUtils>();
+        slot() = std::make_unique<AndroidNativeUtils>();
         break;
     case PlatformKind::Linux:
         slot() = std::make_unique<LinuxNativeUtils>();
@@ -51,22 +57,22 @@ PlatformNativeUtils *PlatformNativeUtils::instance() { return slot().get(); }
 
 void PlatformNativeUtils::setInstanceForTesting(std::unique_ptr<PlatformNativeUtils> bridge) { slot() = std::move(bridge); }
 
-Task<QString> ChannelNativeUtils::getDeviceID() { co_return co_await channelText(QStringLiteral("getDeviceID")); }
-Task<QString> ChannelNativeUtils::getDeviceName()
-{
-    co_return orUnknown(co_await channelText(QStringLiteral("getDeviceName")));
-}
-Task<QString> ChannelNativeUtils::getDeviceBrand()
-{
-    if (Platform::isMacOS())
-        co_return QStringLiteral("Apple");
-    co_return orUnknown(co_await channelText(QStringLiteral("getDeviceBrand")));
-}
-Task<QString> ChannelNativeUtils::getSystemVersion()
-{
-    co_return orUnknown(co_await channelText(QStringLiteral("getDeviceOs")));
-}
-Task<QString> ChannelNativeUtils::getConfigDirPath() { co_return co_await channelText(QStringLiteral("getConfigDirPath")); }
+Task<QString> MacOsNativeUtils::getDeviceID() { co_return co_await channelText(QStringLiteral("getDeviceID")); }
+Task<QString> MacOsNativeUtils::getDeviceName() { co_return orUnknown(MacModels::nameOf(DeviceInfo::current().hardwareModel)); }
+Task<QString> MacOsNativeUtils::getDeviceBrand() { co_return QStringLiteral("Apple"); }
+Task<QString> MacOsNativeUtils::getSystemVersion() { co_return orUnknown(co_await channelText(QStringLiteral("getDeviceOs"))); }
+Task<QString> MacOsNativeUtils::getConfigDirPath() { co_return co_await channelText(QStringLiteral("getConfigDirPath")); }
+
+Task<QString> IOSNativeUtils::getDeviceID() { co_return co_await channelText(QStringLiteral("getDeviceID")); }
+Task<QString> IOSNativeUtils::getDeviceName() { co_return orUnknown(co_await channelText(QStringLiteral("getDeviceName"))); }
+Task<QString> IOSNativeUtils::getDeviceBrand() { co_return orUnknown(DeviceInfo::current().userAssignedName); }
+Task<QString> IOSNativeUtils::getSystemVersion() { co_return orUnknown(DeviceInfo::current().systemVersion); }
+Task<QString> IOSNativeUtils::getConfigDirPath() { co_return co_await channelText(QStringLiteral("getConfigDirPath")); }
+
+Task<QString> AndroidNativeUtils::getDeviceID() { co_return co_await channelText(QStringLiteral("getDeviceID")); }
+Task<QString> AndroidNativeUtils::getDeviceName() { co_return co_await getDeviceBrand(); }
+Task<QString> AndroidNativeUtils::getDeviceBrand() { co_return orUnknown(DeviceInfo::current().brand); }
+Task<QString> AndroidNativeUtils::getSystemVersion() { co_return orUnknown(DeviceInfo::current().osRelease); }
 
 Task<QString> WindowsNativeUtils::getDeviceID()
 {

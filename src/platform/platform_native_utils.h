@@ -35,14 +35,35 @@ public:
     virtual Task<QString> getConfigDirPath() { co_return QString(); }
 };
 
-// macOS, iOS and Android: native code answers over the method channel.
-class ChannelNativeUtils : public PlatformNativeUtils {
+// macOS: identity and system version from native code, the name from the
+// Mac model table, the maker always "Apple".
+class MacOsNativeUtils : public PlatformNativeUtils {
 public:
     Task<QString> getDeviceID() override;
     Task<QString> getDeviceName() override;
     Task<QString> getDeviceBrand() override;
     Task<QString> getSystemVersion() override;
     Task<QString> getConfigDirPath() override;
+};
+
+// iOS: identity and name from native code, the user-assigned device name as
+// the "brand", the system version from the device information.
+class IOSNativeUtils : public PlatformNativeUtils {
+public:
+    Task<QString> getDeviceID() override;
+    Task<QString> getDeviceName() override;
+    Task<QString> getDeviceBrand() override;
+    Task<QString> getSystemVersion() override;
+    Task<QString> getConfigDirPath() override;
+};
+
+// Android: identity from native code, maker and release from the device information.
+class AndroidNativeUtils : public PlatformNativeUtils {
+public:
+    Task<QString> getDeviceID() override;
+    Task<QString> getDeviceName() override;
+    Task<QString> getDeviceBrand() override;
+    Task<QString> getSystemVersion() override;
 };
 
 // Windows: facts from WMI through the Windows system interface.

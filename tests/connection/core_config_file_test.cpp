@@ -111,11 +111,11 @@ TEST_F(ConfigFile, AFailedBuildWritesNothingAndKeepsThePreviousFile)
 
 TEST_F(ConfigFile, ASignOutDuringTheBuildWritesNoTokenBack)
 {
-    usePlatform(PlatformKind::Android);
+    usePlatform(PlatformKind::IOS);
     // The device questions take a moment, as a real native side does.
     ChannelUtils::setNativeSide([](QString method, QVariant) -> Task<QVariant> {
         co_await delay(30);
-        co_return method == QLatin1String("getDeviceOs") ? QVariant(QStringLiteral("13")) : QVariant();
+        co_return method == QLatin1String("isiOSAppOnMac") ? QVariant(false) : QVariant();
     });
     cacheAnswers(serviceConfigJson());
     Task<bool> build = ConnectUtils::handleConfig(ConnectType::smart());

@@ -13,6 +13,7 @@
 #include "support/test_support.h"
 #include "tools/device_utils.h"
 #include "tools/local_storage/local_storage.h"
+#include "platform/device_info.h"
 
 #include <QStringList>
 
@@ -44,11 +45,18 @@ protected:
         ConnectUtils::defaultInterfaceName = {};
         ChannelUtils::setNativeSide({});
         usePlatform(PlatformKind::Linux);
+        DeviceInfo::setForTesting(std::nullopt);
         TrevoTest::TearDown();
     }
 
     void usePlatform(PlatformKind kind)
     {
+        // Phones read their system version from the device information.
+        DeviceInfo phone;
+        phone.brand = QStringLiteral("Pixel");
+        phone.systemVersion = systemVersion;
+        phone.osRelease = systemVersion;
+        DeviceInfo::setForTesting(phone);
         Platform::setCurrent(kind);
         PlatformNativeUtils::init();
         DeviceUtils::resetCacheForTesting();

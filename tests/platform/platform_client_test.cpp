@@ -3,6 +3,7 @@
 #include "global/global_state.h"
 #include "platform/channel_utils.h"
 #include "platform/client/client_manager.h"
+#include "platform/device_info.h"
 #include "platform/platform.h"
 #include "platform/platform_native_utils.h"
 #include "support/test_support.h"
@@ -134,4 +135,44 @@ TEST_F(PlatformClientTest, NativeNotificationsGoOnlyWhereTheyAreExpected)
         EXPECT_EQ(calls, c.expected) << Platform::osName().toStdString();
         EXPECT_EQ(running.has_value(), c.expected.contains(QStringLiteral("getConnectResult")));
     }
+}
+
+// Which source answers each device question, per platform.
+TEST_F(PlatformClientTest, DeviceFactsComeFromTheSourceEachPlatformUses)
+{
+    DeviceInfo device;
+    device.hardwareModel = QStringLiteral("Macmini9,1");
+    device.userAssignedName = QStringLiteral("Ana's iPhone");
+    device.brand = QStringLiteral("samsung");
+    device.systemVersion = QStringLiteral("16.2");
+    device.osRelease = QStringLiteral("14");
+    DeviceInfo::setForTesting(device);
+    ChannelUtils::setNativeSide([](QString method, QVariant) -> Task<QVariant> { co_return QStringLiteral("native:") + method; });
+
+    struct Case {
+        PlatformKind platform;
+        QString name, brand, version;
+    };
+    const Case cases[] = {
+        {PlatformKind::MacOS, QStringLiteral("Mac Mini M1 2020"), QStringLiteral("Apple"), QStringLiteral("native:getDeviceOs")},
+        {PlatformKind::IOS, QStringLiteral("native:getDeviceName"), QStringLiteral("Ana's iPhone"), QStringLiteral("16.2")},
+        {PlatformKind::Android, QStringLiteral("samsung"), QStringLiteral("samsung"), QStringLiteral("14")},
+    };
+    for (const Case &c : cases) {
+        Platform::setCurrent(c.platform);
+        PlatformNativeUtils::init();
+        PlatformNativeUtils *bridge = PlatformNativeUtils::instance();
+        SCOPED_TRACE(Platform::osName().toStdString());
+        EXPECT_EQ(waitFor(bridge->getDeviceID()), QStringLiteral("native:getDeviceID"));
+        EXPECT_EQ(waitFor(bridge->getDeviceName()), c.name);
+        EXPECT_EQ(waitFor(bridge->getDeviceBrand()), c.brand);
+        EXPECT_EQ(waitFor(bridge->getSystemVersion()), c.version);
+    }
+
+    device.hardwareModel = QStringLiteral("Mac99,9"); // not in the table
+    DeviceInfo::setForTesting(device);
+    Platform::setCurrent(PlatformKind::MacOS);
+    PlatformNativeUtils::init();
+    EXPECT_EQ(waitFor(PlatformNativeUtils::instance()->getDeviceName()), QStringLiteral("unknown"));
+    DeviceInfo::setForTesting(std::nullopt);
 }

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "support/service_fixture.h"
 #include "tools/dialog_utils.h"
+#include "tools/local_storage/local_storage.h"
 #include "tools/network_utils.h"
 
 #include "config/path_constant.h"
@@ -59,10 +60,11 @@ protected:
             co_return true;
         });
     }
-    void injectFault(const QString &path, int status, int delayMs = 0)
+    void injectFault(const QString &path, int status, int delayMs = 0, int times = 1)
     {
         SandboxFault f;
         f.path = path;
+        f.times = times;
         f.status = status;
         f.code = status ? QStringLiteral("ERR_TEST") : QString();
         f.msg = status ? QStringLiteral("refused by test") : QString();
@@ -111,6 +113,7 @@ TEST_F(HomeLogicTest, FailedStepsEndUnconnectedAndKeepTheCachedAnswers)
     };
     const Case cases[] = {
         {"region refused", kRegional, {}},
+        {"no IP information and none stored", QStringLiteral("/getIpInfo"), {1, 0}},
         {"configuration refused", kConfig, {1, 0}},
         {"rules refused", kRules, {1, 0}},
     };
@@ -120,12 +123,14 @@ TEST_F(HomeLogicTest, FailedStepsEndUnconnectedAndKeepTheCachedAnswers)
         ConnectUtils::currentPickUpPointConfig->mode = QStringLiteral("earlier");
         states.clear();
         ToastUtils::instance().resetForTesting();
-        injectFault(c.path, 403);
+        LocalStorage::remove(StorageKey::ipInfo);
+        // The IP information is asked for again after a failure.
+        injectFault(c.path, 403, 0, c.path == QLatin1String("/getIpInfo") ? 2 : 1);
         logic->clickConnect();
         ASSERT_TRUE(spinUntil([&] { return !logic->isSequenceRunning() && !states.endsWith(1); }, 5000));
         EXPECT_EQ(states, c.expectedStates);
         EXPECT_TRUE(GlobalState::instance().isUnConnected());
-        EXPECT_TRUE(toasts().contains(QStringLiteral("refused by test")));
+        EXPECT_TRUE(toasts().contains(QStringLiteral("refused by test")) || toasts().contains(QStringLiteral("Get data is empty")));
         EXPECT_EQ(ConnectUtils::currentPickUpPointConfig->mode, QStringLiteral("earlier"));
         EXPECT_FALSE(nativeCalls.contains(QStringLiteral("startConnect")));
     }

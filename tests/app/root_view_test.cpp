@@ -2,6 +2,7 @@
 // lists them, whenever they were opened.
 
 #include "app.h"
+#include "internationalization/message.h"
 #include "tools/navigator.h"
 #include "support/qml_window_test.h"
 
@@ -58,6 +59,15 @@ TEST_F(RootViewTest, RoutesOpenedBeforeTheViewIsReadyAreShown)
     EXPECT_EQ(password->property("echoMode").toInt(), 0); // TextInput.Normal
     click(item(QStringLiteral("signInEye")));
     screenshot(QStringLiteral("root_sign_in"));
+
+    // Right to left under Arabic: the back arrow moves to the right.
+    Messages::setLocaleName(QStringLiteral("ar"));
+    drainEvents(50);
+    QQuickItem *back = item(QStringLiteral("signInBack"));
+    ASSERT_TRUE(back);
+    EXPECT_GT(back->mapToScene(QPointF()).x(), m_window->width() / 2);
+    screenshot(QStringLiteral("root_sign_in_ar"));
+    Messages::setLocaleName(QStringLiteral("en_US"));
 
     click(item(QStringLiteral("signInBack")));
     EXPECT_TRUE(spinUntil([&] { return screenCount() == 1; }, 5000));

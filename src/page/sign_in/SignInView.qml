@@ -16,7 +16,9 @@ Page {
 
     ToolButton {
         objectName: "signInBack"
-        x: 8; y: 8
+        anchors.left: parent.left
+        anchors.leftMargin: 8
+        y: 8
         text: LayoutMirroring.enabled ? "\u2192" : "\u2190"
         font.pixelSize: 20
         onClicked: Navigator.back()
@@ -29,6 +31,7 @@ Page {
         spacing: 16
 
         Text {
+            width: parent.width
             bottomPadding: 8
             text: I18n.revision, I18n.text("signIn")
             font.pixelSize: 26
@@ -40,6 +43,7 @@ Page {
             width: parent.width
             height: 48
             leftPadding: 14
+            rightPadding: 14
             font.pixelSize: 15
             background: Rectangle {
                 radius: 12
@@ -56,7 +60,9 @@ Page {
             objectName: "signInPassword"
             width: parent.width
             height: 48
-            leftPadding: 14
+            // Room for the eye on the trailing side.
+            leftPadding: LayoutMirroring.enabled ? 44 : 14
+            rightPadding: LayoutMirroring.enabled ? 14 : 44
             font.pixelSize: 15
             background: Rectangle {
                 radius: 12
@@ -64,7 +70,6 @@ Page {
                 border.width: parent.activeFocus ? 1.5 : 1
                 border.color: parent.activeFocus ? "#2F6BFF" : "#DADDE3"
             }
-            rightPadding: 44
             placeholderText: I18n.revision, I18n.text("password")
             text: page.screenState.password
             echoMode: page.screenState.isPwd ? TextInput.Password : TextInput.Normal

@@ -15,6 +15,7 @@ packages=(
   nlohmann-json3-dev libssl-dev libzip-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev googletest
   xvfb xauth
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

@@ -32,7 +32,7 @@ Task<void> AppConfig::init(Environment environment)
         PlatformNativeUtils::init();
         CoreControl::init();
         co_await PathConstant::init();
-        ClientManager::init();
+        ClientManager::init(PathConstant::rgeoipFilePath());
         co_await FirebaseUtils::init();
     } catch (...) {
         // A failing step ends the first stage silently; the client starts

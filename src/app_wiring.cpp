@@ -5,6 +5,8 @@
 #include "connection/core_control.h"
 #include "connection/dbutils.h"
 #include "connection/native_reports.h"
+#include "connection/windows/windows_startup.h"
+#include "platform/platform.h"
 #include "global/global_state.h"
 #include "module/entity_registry.h"
 #include "network/net_hooks.h"
@@ -56,6 +58,10 @@ void wireServices()
     GlobalState::instance().setSessionHooks(std::move(session));
 
     Global::setDatabaseStep([] { return DBUtils::instance().initMMDB(); });
+    Global::setPlatformStep([]() -> Task<void> {
+        if (Platform::isWindows())
+            co_await WindowsStartup::run();
+    });
     ConnectUtils::defaultInterfaceName = [] { return ClientManager::client().getDefaultInterfaceName(); };
 
     AppPages::install();

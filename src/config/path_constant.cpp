@@ -64,10 +64,18 @@ void PathConstant::reset()
 
 bool PathConstant::configDirReady() { return g_configDirReady; }
 
+namespace {
+QString g_assetsDirOverride;
+}
+
+void PathConstant::setAssetsDirForTesting(const QString &dir) { g_assetsDirOverride = dir; }
+
 QString PathConstant::assetsDirPath()
 {
     if (!Platform::isWindows())
         return {};
+    if (!g_assetsDirOverride.isEmpty())
+        return g_assetsDirOverride;
     const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     return QDir::toNativeSeparators(exeDir) + sep() + kAssetsFolder;
 }

@@ -16,6 +16,7 @@ public:
     static QString sep();
 
     static QString assetsDirPath();
+    static void setAssetsDirForTesting(const QString &dir); // "" = beside the executable
     static QString configDirPath();
 
     static QString configFilePath();

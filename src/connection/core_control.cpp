@@ -1,5 +1,6 @@
 #include "connection/core_control.h"
 
+#include "connection/windows/windows_core_control.h"
 #include "global/global_state.h"
 #include "internationalization/message.h"
 #include "platform/channel_utils.h"
@@ -35,9 +36,10 @@ void CoreControl::init()
     case PlatformKind::Android:
         slot() = std::make_unique<ChannelCoreControl>();
         break;
+    case PlatformKind::Windows:
+        slot() = std::make_unique<WindowsCoreControl>();
+        break;
     default:
-        // Windows gets its own process control; until it is in place it
-        // cannot connect rather than pretend to.
         slot() = std::make_unique<UnavailableCoreControl>();
         break;
     }

@@ -28,6 +28,14 @@ QString machineId()
     return id;
 }
 
+QString machineUuid()
+{
+    const QString hex = machineId().toUpper();
+    if (hex.size() != 32)
+        return hex;
+    return hex.mid(0, 8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' + hex.mid(20);
+}
+
 QString boardVendor()
 {
     QString vendor = readTrimmed(QStringLiteral("/sys/class/dmi/id/board_vendor"));

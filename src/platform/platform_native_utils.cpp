@@ -1,5 +1,6 @@
 #include "platform/platform_native_utils.h"
 
+#include "common/thread_utils.h"
 #include "platform/channel_utils.h"
 #include "platform/device_info.h"
 #include "platform/mac_models.h"
@@ -16,10 +17,19 @@ std::unique_ptr<PlatformNativeUtils> &slot()
 
 QString orUnknown(const QString &text) { return text.isEmpty() ? QStringLiteral("unknown") : text; }
 
-QString wmiValue(const QString &query, const QString &property)
+// One fact by WMI, off the UI thread: the value of the last object returned,
+// "" when none came back or WMI failed (the caller shows "unknown").
+Task<QString> wmiValue(QString query, QString property)
 {
-    const auto rows = WindowsSystem::instance().wmiQuery(query);
-    return rows.isEmpty() ? QString() : rows.first().value(property).toString();
+    auto lookup = [query, property]() -> QString {
+        try {
+            const auto rows = WindowsSystem::instance().wmiQuery(query, {property});
+            return rows.isEmpty() ? QString() : rows.last().value(property).toString();
+        } catch (const std::exception &) {
+            return {};
+        }
+    };
+    co_return co_await ThreadUtils::run(std::move(lookup));
 }
 
 Task<QString> channelText(QString method)
@@ -76,16 +86,16 @@ Task<QString> AndroidNativeUtils::getSystemVersion() { co_return orUnknown(Devic
 
 Task<QString> WindowsNativeUtils::getDeviceID()
 {
-    co_return wmiValue(QStringLiteral("select * from Win32_ComputerSystemProduct"), QStringLiteral("UUID"));
+    co_return co_await wmiValue(QStringLiteral("select * from Win32_ComputerSystemProduct"), QStringLiteral("UUID"));
 }
 Task<QString> WindowsNativeUtils::getDeviceBrand()
 {
-    co_return orUnknown(wmiValue(QStringLiteral("SELECT * FROM Win32_BaseBoard"), QStringLiteral("Manufacturer")));
+    co_return orUnknown(co_await wmiValue(QStringLiteral("SELECT * FROM Win32_BaseBoard"), QStringLiteral("Manufacturer")));
 }
 Task<QString> WindowsNativeUtils::getDeviceName() { co_return co_await getDeviceBrand(); }
 Task<QString> WindowsNativeUtils::getSystemVersion()
 {
-    co_return orUnknown(wmiValue(QStringLiteral("select * from Win32_OperatingSystem"), QStringLiteral("Version")));
+    co_return orUnknown(co_await wmiValue(QStringLiteral("select * from Win32_OperatingSystem"), QStringLiteral("Version")));
 }
 
 Task<QString> LinuxNativeUtils::getDeviceID() { co_return LinuxDeviceFacts::machineId(); }

@@ -9,14 +9,22 @@ std::function<Task<void>()> &databaseStep()
     static std::function<Task<void>()> step;
     return step;
 }
+std::function<Task<void>()> &platformStep()
+{
+    static std::function<Task<void>()> step;
+    return step;
+}
 } // namespace
 
 void Global::setDatabaseStep(std::function<Task<void>()> step) { databaseStep() = std::move(step); }
+void Global::setPlatformStep(std::function<Task<void>()> step) { platformStep() = std::move(step); }
 
 Task<void> Global::init()
 {
     // Native code holds the push channel on phones and needs its address.
     PlatformNativeUtils::setWebSocketUrl(AppConfig::instance().environment().webSocketUrl).detach();
+    if (const auto step = platformStep())
+        co_await step();
     // Waited for: the database is in place before the main screen goes on.
     if (const auto step = databaseStep())
         co_await step();

@@ -3,7 +3,8 @@
 #include "config/path_constant.h"
 #include "platform/channel_utils.h"
 #include "platform/platform.h"
-#include "platform/windows/simulated_windows_system.h"
+#include "platform/windows/win32/simulated/simulated_api.h"
+#include "platform/windows/windows_system.h"
 #include "support/test_support.h"
 #include "tools/firebase_utils.h"
 #include "tools/window_manager.h"
@@ -51,19 +52,17 @@ TEST_F(Startup, AFailingPlatformStepLeavesTheLaterStepsUndone)
 
 namespace {
 // The usual install folder has a blank in its path.
-class InstalledUnderProgramFiles : public SimulatedWindowsSystem {
+class InstalledUnderProgramFiles : public win32::SimulatedApi {
 public:
-    using SimulatedWindowsSystem::SimulatedWindowsSystem;
-    QString executablePath() override { return QStringLiteral(R"(C:\Program Files\Trevo\trevo.exe)"); }
+    std::wstring executablePath() override { return LR"(C:\Program Files\Trevo\trevo.exe)"; }
 };
 } // namespace
 
 TEST_F(Startup, WindowsRegistersTheUrlSchemeForTheRunningExecutable)
 {
     Platform::setCurrent(PlatformKind::Windows);
-    auto simulated = std::make_unique<InstalledUnderProgramFiles>(tempPath(QStringLiteral("registry.json")));
-    SimulatedWindowsSystem *registry = simulated.get();
-    WindowsSystem::setInstance(std::move(simulated));
+    WindowsSystem::setInstance(std::make_unique<WindowsSystem>(std::make_unique<InstalledUnderProgramFiles>()));
+    WindowsSystem *registry = &WindowsSystem::instance();
 
     AppConfig::instance().setEnvironmentForTesting(Environment::fromBuildSettings());
     for (int run = 0; run < 2; ++run) // every start writes the same values again

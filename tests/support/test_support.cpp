@@ -2,7 +2,10 @@
 
 #include "app.h"
 #include "config/path_constant.h"
+#include "connection/core_control.h"
 #include "connection/dbutils.h"
+#include "connection/windows/windows_network_watch.h"
+#include "platform/windows/windows_system.h"
 #include "global/global_state.h"
 #include "platform/platform.h"
 #include "tools/navigator.h"
@@ -68,6 +71,12 @@ void TrevoTest::resetProcessState()
     DialogUtils::instance().resetForTesting();
     ToastUtils::instance().resetForTesting();
     DBUtils::instance().resetForTesting();
+    // The Windows variant: a fresh simulated system (its registry file in
+    // this case's folder) and no core control or network timer left over.
+    CoreControl::setInstanceForTesting(nullptr);
+    WindowsSystem::setInstance(nullptr);
+    WindowsNetworkWatch::instance().resetForTesting();
+    PathConstant::setAssetsDirForTesting({});
 }
 
 QString TrevoTest::configDir() const { return PathConstant::configDirPath(); }

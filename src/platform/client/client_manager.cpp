@@ -11,20 +11,23 @@ std::unique_ptr<VantaClient> &slot()
 }
 } // namespace
 
-std::unique_ptr<VantaClient> ClientFactory::createClient()
+std::unique_ptr<VantaClient> ClientFactory::createClient(const QString &windowsNetworkLibrary)
 {
     switch (Platform::current()) {
     case PlatformKind::Android: return std::make_unique<AndroidClient>();
     case PlatformKind::IOS: return std::make_unique<IosClient>();
     case PlatformKind::MacOS: return std::make_unique<MacClient>();
-    case PlatformKind::Windows: return std::make_unique<WindowsClient>();
+    case PlatformKind::Windows: return std::make_unique<WindowsClient>(windowsNetworkLibrary);
     case PlatformKind::Linux:
     case PlatformKind::Other: break;
     }
     return std::make_unique<UnknownClient>();
 }
 
-void ClientManager::init() { slot() = ClientFactory::createClient(); }
+void ClientManager::init(const QString &windowsNetworkLibrary)
+{
+    slot() = ClientFactory::createClient(windowsNetworkLibrary);
+}
 
 VantaClient &ClientManager::client()
 {

@@ -1,5 +1,6 @@
 #include "platform/client/vanta_client.h"
 
+#include "common/thread_utils.h"
 #include "platform/channel_utils.h"
 #include "platform/windows/windows_system.h"
 
@@ -19,9 +20,10 @@ QStringList WindowsClient::getOtherVpnList() const
 
 Task<QString> WindowsClient::getDefaultInterfaceName()
 {
-    const std::optional<QString> name = WindowsSystem::instance().defaultInterfaceName();
+    auto ask = [library = m_networkLibraryPath] { return WindowsSystem::instance().defaultInterfaceName(library); };
+    const std::optional<QString> name = co_await ThreadUtils::run(std::move(ask));
     if (!name)
-        throw std::runtime_error("get_default_interface failed");
+        throw std::runtime_error("get_default_interface failed (" + m_networkLibraryPath.toStdString() + ")");
     co_return *name;
 }
 

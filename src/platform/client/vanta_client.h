@@ -25,9 +25,14 @@ public:
 
 class WindowsClient : public VantaClient {
 public:
+    explicit WindowsClient(QString networkLibraryPath) : m_networkLibraryPath(std::move(networkLibraryPath)) {}
     QStringList getOtherVpnList() const override;
-    // From the shipped network library (through the Windows system interface).
+    // From the shipped network library (by its full path), off the UI
+    // thread; throws when the library or its export is missing.
     Task<QString> getDefaultInterfaceName() override;
+
+private:
+    QString m_networkLibraryPath;
 };
 
 class MacClient : public VantaClient {

@@ -1,0 +1,30 @@
+#pragma once
+// The core's mixed port as far as the client can see: an HTTP proxy that
+// tunnels CONNECT host:port and forwards plain absolute-URI requests. It goes
+// straight to the target; a real core would route through its proxies.
+
+#include "net_socket.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace standin {
+
+// The parts of a proxy request line that decide where it goes.
+struct ProxyTarget {
+    bool tunnel = false;     // CONNECT
+    std::string host;        // without IPv6 brackets
+    std::uint16_t port = 0;
+    std::string requestLine; // what the target receives first (not for a tunnel)
+};
+
+// Reads the request line of a proxy request ("CONNECT h:p HTTP/1.1" or
+// "GET http://h[:p]/path HTTP/1.1"); none for anything else.
+std::optional<ProxyTarget> parseProxyRequestLine(const std::string &line);
+
+// Accepts connections on `listener` on a thread of its own, one thread per
+// connection, until the process ends.
+void startProxy(net::Socket listener);
+
+} // namespace standin

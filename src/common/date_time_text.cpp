@@ -1,6 +1,6 @@
 #include "common/date_time_text.h"
 
-#include <ctime>
+#include "common/local_time.h"
 
 namespace {
 QString format(DateTimeText::Clock::time_point t, char separator)
@@ -14,8 +14,7 @@ QString format(DateTimeText::Clock::time_point t, char separator)
         seconds -= std::chrono::seconds(1);
     }
     const std::time_t tt = static_cast<std::time_t>(seconds.count());
-    std::tm local{};
-    localtime_r(&tt, &local);
+    const std::tm local = LocalTime::of(tt);
     QString text = QString::asprintf("%04d-%02d-%02d%c%02d:%02d:%02d.%03lld", local.tm_year + 1900, local.tm_mon + 1,
                                      local.tm_mday, separator, local.tm_hour, local.tm_min, local.tm_sec, micros / 1000);
     if (micros % 1000 != 0)

@@ -130,7 +130,7 @@ SandboxReply sendSignUpCode(const SandboxRequest &request, SandboxState &state)
         return invalidParameter(QStringLiteral("Email is invalid"));
     if (state.store.accountByEmail(*email))
         return accountExists();
-    state.store.sendCode(*email, QStringLiteral("register"));
+    state.mailbox.sendCode(*email, QStringLiteral("register"));
     return SandboxReply::ok();
 }
 
@@ -145,7 +145,7 @@ std::variant<QString, SandboxReply> checkedNewPassword(const std::optional<Sandb
         return unreadablePassword();
     if (!acceptablePassword(*password))
         return passwordTooShort();
-    if (!state.store.checkCode(email, purpose, sjson::text(*body, codeKey).value_or(QString())))
+    if (!state.mailbox.checkCode(email, purpose, sjson::text(*body, codeKey).value_or(QString())))
         return wrongCode();
     return *password;
 }
@@ -172,7 +172,7 @@ SandboxReply signUp(const SandboxRequest &request, SandboxState &state)
         SandboxAccount::standard(QUuid::createUuid().toString(QUuid::WithoutBraces), *email, newInviteCode());
     account.password = password;
     state.store.addAccount(account);
-    state.store.consumeCode(*email, QStringLiteral("register"));
+    state.mailbox.consumeCode(*email, QStringLiteral("register"));
     return SandboxReply::ok();
 }
 
@@ -184,7 +184,7 @@ SandboxReply sendResetCode(const SandboxRequest &request, SandboxState &state)
     if (!state.store.accountByEmail(*email))
         return SandboxReply::error(404, QStringLiteral("ERR_ACCOUNT_NOT_EXIST"),
                                    QStringLiteral("No account is registered with this email"));
-    state.store.sendCode(*email, QStringLiteral("forgetPwd"));
+    state.mailbox.sendCode(*email, QStringLiteral("forgetPwd"));
     return SandboxReply::ok();
 }
 
@@ -203,7 +203,7 @@ SandboxReply resetPassword(const SandboxRequest &request, SandboxState &state)
         return SandboxReply::error(404, QStringLiteral("ERR_ACCOUNT_NOT_EXIST"),
                                    QStringLiteral("No account is registered with this email"));
     account->password = password;
-    state.store.consumeCode(*email, QStringLiteral("forgetPwd"));
+    state.mailbox.consumeCode(*email, QStringLiteral("forgetPwd"));
     state.sessions.markPasswordChanged(account->uuid);
     return SandboxReply::ok();
 }

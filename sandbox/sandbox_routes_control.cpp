@@ -3,6 +3,7 @@
 
 #include "sandbox_state.h"
 #include "sandbox_router.h"
+#include "sandbox_updates.h"
 
 namespace {
 SandboxReply addFault(const SandboxRequest &request, SandboxState &state)
@@ -48,7 +49,7 @@ SandboxReply clearRequests(const SandboxRequest &, SandboxState &state)
 
 SandboxReply lastEmailCode(const SandboxRequest &, SandboxState &state)
 {
-    const auto code = state.store.lastEmailedCode();
+    const auto code = state.mailbox.lastMail();
     if (!code)
         return SandboxReply::error(404, QStringLiteral("ERR_NOT_FOUND"), QStringLiteral("No code has been e-mailed yet"));
     return SandboxReply::ok({{"email", code->email.toStdString()},
@@ -133,4 +134,5 @@ void addControlRoutes(SandboxRouter &router)
     router.add("GET", c + QStringLiteral("/feedback"), listFeedback);
     router.add("POST", c + QStringLiteral("/expireToken"), expireToken);
     router.add("POST", c + QStringLiteral("/geoip"), setGeoip);
+    router.add("POST", c + QStringLiteral("/release"), publishReleaseControl);
 }

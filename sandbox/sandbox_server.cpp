@@ -1,5 +1,6 @@
 #include "sandbox_server.h"
 
+#include "sandbox_routes_sign_in_page.h"
 #include "sandbox_seed.h"
 
 #include <QHttpServerRequest>
@@ -80,11 +81,18 @@ SandboxServer::SandboxServer(QObject *parent)
     addClientRoutes(m_router);
     addReportRoutes(m_router);
     addGeoipRoutes(m_router);
+    addUpdateRoutes(m_router);
     addControlRoutes(m_router);
+    addSignInPageRoutes(m_router);
+    addMailboxRoutes(m_router);
     seedDemoData(m_state);
     m_state.onDeviceRemoved = [this](const QString &userUuid, const QString &deviceCode) {
         Q_EMIT deviceRemoved(userUuid, deviceCode);
     };
+    // A removed device hears of it on its push channel.
+    m_push = std::make_unique<SandboxPushChannel>(m_state);
+    m_push->addControlRoutes(m_router);
+    connect(this, &SandboxServer::deviceRemoved, m_push.get(), &SandboxPushChannel::signOutDevice);
     m_http.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         handle(request, std::move(responder));
     });
@@ -101,7 +109,9 @@ bool SandboxServer::listen(quint16 port)
 {
     m_port = m_http.listen(QHostAddress::LocalHost, port);
     m_state.origin = origin();
-    return m_port != 0;
+    // A fixed port puts the push channel on the next one, so a run by hand has
+    // a known websocket address; port 0 takes a free one for each.
+    return m_port != 0 && m_push->listen(port == 0 ? 0 : quint16(port + 1));
 }
 
 QString SandboxServer::origin() const
@@ -199,9 +209,14 @@ void SandboxServer::clearRecordedRequests()
     m_state.records.requests.clear();
 }
 
-std::optional<SandboxEmailCode> SandboxServer::lastEmailedCode() const
+std::optional<SandboxMail> SandboxServer::lastEmailedCode() const
 {
-    return m_state.store.lastEmailedCode();
+    return m_state.mailbox.lastMail();
+}
+
+QList<SandboxMail> SandboxServer::mailbox(const QString &email) const
+{
+    return m_state.mailbox.mails(email);
 }
 
 QList<SandboxUpload> SandboxServer::uploads() const

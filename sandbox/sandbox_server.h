@@ -4,6 +4,7 @@
 // (faults, recorded requests, e-mailed codes, uploads, token expiry) in C++
 // and over HTTP under "/__sandbox/".
 
+#include "sandbox_push_channel.h"
 #include "sandbox_router.h"
 #include "sandbox_state.h"
 
@@ -33,7 +34,9 @@ public:
     // The recorded requests to one path (without query), oldest first.
     QList<SandboxRecordedRequest> recordedRequests(const QString &path) const;
     void clearRecordedRequests();
-    std::optional<SandboxEmailCode> lastEmailedCode() const;
+    std::optional<SandboxMail> lastEmailedCode() const;
+    // Every verification code mailed to the address, oldest first.
+    QList<SandboxMail> mailbox(const QString &email) const;
     QList<SandboxUpload> uploads() const;
     QList<SandboxFeedback> feedbackReports() const;
     // Makes the session token answer 401 "ERR_TOKEN_EXPIRED" from now on.
@@ -44,6 +47,9 @@ public:
     // Later features (push channel, sign-in page, downloads) add their routes here.
     SandboxRouter &router() { return m_router; }
     QHttpServer &httpServer() { return m_http; }
+    // The websocket push channel, on a loopback port of its own (started by listen()).
+    SandboxPushChannel &pushChannel() { return *m_push; }
+    QString webSocketUrl() const { return m_push->url(); } // "ws://127.0.0.1:<port>/websocket/ws"
 
 Q_SIGNALS:
     // A device was removed from an account by another device.
@@ -58,4 +64,5 @@ private:
     SandboxState m_state;
     SandboxRouter m_router;
     quint16 m_port = 0;
+    std::unique_ptr<SandboxPushChannel> m_push;
 };

@@ -4,9 +4,11 @@
 #include "sandbox_content.h"
 #include "sandbox_faults.h"
 #include "sandbox_geoip.h"
+#include "sandbox_mailbox.h"
 #include "sandbox_records.h"
 #include "sandbox_sessions.h"
 #include "sandbox_store.h"
+#include "sandbox_updates.h"
 
 #include <functional>
 
@@ -17,6 +19,8 @@ struct SandboxState {
     SandboxFaults faults;
     SandboxRecords records;
     SandboxGeoip geoip;
+    SandboxUpdates updates;
+    SandboxMailbox mailbox;
     QString origin; // "http://127.0.0.1:<port>"
 
     // Told when a device leaves an account (removal from another device), so

@@ -5,6 +5,7 @@
 #include "platform/platform_native_utils.h"
 #include "platform/platform.h"
 #include "tools/local_storage/local_storage.h"
+#include "tools/log_utils.h"
 #include "tools/logger/logger_manager.h"
 
 MyAppPrepare &MyAppPrepare::instance()
@@ -35,6 +36,7 @@ Task<bool> MyAppPrepare::beforeInit()
     writeOperationLog(QStringLiteral("初始化开始----") + DateTimeText::display());
     PlatformNativeUtils::clientChannelOnReady().detach();
     co_await LocalStorage::init();
+    LogUtils::instance().init().detach(); // packs the logs when they have grown to the limit
     GlobalState::instance().init();
     writeOperationLog(QStringLiteral("beforeInit end"));
     co_return true;

@@ -14,16 +14,44 @@
 #include "platform/channel_utils.h"
 #include "platform/client/client_manager.h"
 #include "router/app_pages.h"
+#include "page/main/home/home_logic.h"
 #include "session/event_utils.h"
+#include "session/login_utils.h"
+#include "session/push_utils.h"
 #include "session/user_utils.h"
+#include "session/websocket_utils.h"
 #include "tools/global.h"
 #include "tools/logger/logger_manager.h"
+#include "page/update_download/update_download_dialog_logic.h"
+#include "page/update_download/version_check.h"
+#include "tools/dialog_utils.h"
+#include "tools/update_utils.h"
 
 namespace {
+// Before an update: a connection in any state but unConnected is stopped.
+Task<void> stopConnectionForUpdate()
+{
+    if (GlobalState::instance().isUnConnected())
+        co_return;
+    DialogUtils::showLoading();
+    const bool stopped = co_await CoreControl::instance().closeConnect();
+    DialogUtils::dismissDialog(QStringLiteral("update"));
+    if (stopped)
+        GlobalState::instance().connectState = ConnectState::unConnected();
+}
+
 Task<void> refreshIpInfo()
 {
     const auto ignored = co_await IpInfoAPi::instance().getIpInfoAsync(false);
     (void)ignored;
+}
+
+// The GeoIP database, then push notifications: their set-up returns once its
+// handlers are in place and never waits for the user's permission answer.
+Task<void> databaseThenPushSetUp()
+{
+    co_await DBUtils::instance().initMMDB();
+    co_await PushUtils::instance().init();
 }
 } // namespace
 
@@ -54,15 +82,19 @@ void wireServices()
         UserUtils::clearUserCache();
     };
     session.closeConnect = [] { CoreControl::instance().closeConnect().detach(); };
+    session.closePushChannel = [] { WebsocketUtils::dispose(); };
     session.onConnected = [] { EventUtils::setStartAccelerateEvent().detach(); };
     GlobalState::instance().setSessionHooks(std::move(session));
 
-    Global::setDatabaseStep([] { return DBUtils::instance().initMMDB(); });
+    Global::setDatabaseStep(databaseThenPushSetUp);
     Global::setPlatformStep([]() -> Task<void> {
         if (Platform::isWindows())
             co_await WindowsStartup::run();
     });
     ConnectUtils::defaultInterfaceName = [] { return ClientManager::client().getDefaultInterfaceName(); };
+    HomeLogic::openBrowserSignIn = [] { LoginUtils::toLoginH5(); };
+    HomeLogic::startVersionCheck = [] { VersionCheck::homeCheck().detach(); };
+    UpdateUtils::setHooks({stopConnectionForUpdate, &UpdateDownloadDialogLogic::open});
 
     AppPages::install();
 }

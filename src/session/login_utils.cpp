@@ -12,6 +12,7 @@
 #include "tools/navigator.h"
 #include "session/event_utils.h"
 #include "session/user_utils.h"
+#include "session/websocket_utils.h"
 
 Task<bool> LoginUtils::signIn(SignInArgs args)
 {
@@ -76,6 +77,8 @@ void LoginUtils::signInSuccess()
     GlobalState::instance().signState = SignState::signIn();
     EventUtils::setSignInEvent().detach();
     UserUtils::updateUserInfoFile();
+    // Not waited for: a push channel that cannot open yet keeps trying on its own.
+    WebsocketUtils::connect().detach();
     Navigator::instance().until(QStringLiteral("/main"));
     ToastUtils::show(Messages::tr(QStringLiteral("signSuccess")));
     PlatformNativeUtils::afterSignInSuccess().detach();

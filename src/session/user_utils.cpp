@@ -63,6 +63,10 @@ void UserUtils::clearUserCache()
 
 bool UserUtils::checkUserLogin()
 {
+    // Whatever the sign state: a sign-out after a browser sign-in writes
+    // these back, and must not wipe the account remembered from earlier.
+    rememberedAccount = LocalStorage::getString(StorageKey::account);
+    rememberedPassword = LocalStorage::getString(StorageKey::password);
     if (userModule().value())
         return true;
     const QString text = FileUtils::readFile(PathConstant::userInfoFilePath());
@@ -78,8 +82,6 @@ bool UserUtils::checkUserLogin()
     if (!record.token || record.token->isEmpty())
         return false;
     userModule() = std::move(record);
-    rememberedAccount = LocalStorage::getString(StorageKey::account);
-    rememberedPassword = LocalStorage::getString(StorageKey::password);
     return true;
 }
 

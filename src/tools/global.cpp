@@ -1,7 +1,9 @@
 #include "tools/global.h"
 
 #include "app_config.h"
+#include "platform/platform.h"
 #include "platform/platform_native_utils.h"
+#include "tools/update_utils.h"
 
 namespace {
 std::function<Task<void>()> &databaseStep()
@@ -23,6 +25,9 @@ Task<void> Global::init()
 {
     // Native code holds the push channel on phones and needs its address.
     PlatformNativeUtils::setWebSocketUrl(AppConfig::instance().environment().webSocketUrl).detach();
+    // The updater copy of the previous update, so the next one can move the updater again.
+    if (Platform::isWindows())
+        co_await UpdateUtils::deleteUpdateBackup();
     if (const auto step = platformStep())
         co_await step();
     // Waited for: the database is in place before the main screen goes on.

@@ -12,3 +12,11 @@ bool Validation::isEmail(const QString &text)
         QRegularExpression::UseUnicodePropertiesOption);
     return !text.isEmpty() && pattern.match(text).hasMatch();
 }
+
+bool Validation::isPasswordPattern(const QString &text)
+{
+    // ")-_" is a range: besides the listed signs it admits everything between
+    // ")" and "_" (":", ";", "[", "]", "\\", ...), as the service does.
+    static const QRegularExpression pattern(QStringLiteral(R"re(^[A-Za-z0-9!@#$%^&*()-_=+,<.>/?\|]{8,}\z)re"));
+    return pattern.match(text).hasMatch();
+}

@@ -130,7 +130,8 @@ TEST_F(WindowsCoreControlTest, AFailedStartShowsConnectFailAndChangesNothing)
     const Case cases[] = {
         {"core missing", [](WindowsCoreTest &t) { QFile::remove(t.corePath()); }, "bool connect:错误码---------------2"},
         {"no mixed port", [](WindowsCoreTest &t) { t.setMixedPort(std::nullopt); }, "no usable mixed port"},
-        {"core ends at once", [](WindowsCoreTest &t) { t.setCoreControl({{QStringLiteral("dieAfterMs"), 0}}); },
+        // The core finds no configuration and ends without opening its port.
+        {"core ends at once", [](WindowsCoreTest &) { QFile::remove(PathConstant::configFilePath()); },
          "did not open its mixed port"},
     };
     for (const Case &c : cases) {

@@ -120,23 +120,3 @@ int SandboxStore::removeFavorites(const QString &userUuid, const QString &znodeC
         [&](const SandboxFavorite &f) { return f.userUuid == userUuid && f.znodeCode == znodeCode; }));
 }
 
-QString SandboxStore::sendCode(const QString &email, const QString &purpose)
-{
-    consumeCode(email, purpose);
-    SandboxEmailCode code{email, QString::fromLatin1(verificationCode), purpose};
-    m_codes.append(code);
-    m_lastCode = code;
-    return code.code;
-}
-
-bool SandboxStore::checkCode(const QString &email, const QString &purpose, const QString &code) const
-{
-    return std::any_of(m_codes.begin(), m_codes.end(), [&](const SandboxEmailCode &c) {
-        return sameEmail(c.email, email) && c.purpose == purpose && c.code == code;
-    });
-}
-
-void SandboxStore::consumeCode(const QString &email, const QString &purpose)
-{
-    m_codes.removeIf([&](const SandboxEmailCode &c) { return sameEmail(c.email, email) && c.purpose == purpose; });
-}

@@ -67,12 +67,6 @@ struct SandboxFavorite {
     QString city;
 };
 
-struct SandboxEmailCode {
-    QString email;
-    QString code;
-    QString purpose; // "register" or "forgetPwd"
-};
-
 class SandboxStore {
 public:
     // Accounts. E-mail addresses compare without regard to case.
@@ -95,20 +89,10 @@ public:
     bool addFavorite(const SandboxFavorite &favorite); // false when already there
     int removeFavorites(const QString &userUuid, const QString &znodeCode);
 
-    // E-mailed verification codes: the latest per (e-mail, purpose) counts.
-    QString sendCode(const QString &email, const QString &purpose);
-    bool checkCode(const QString &email, const QString &purpose, const QString &code) const;
-    void consumeCode(const QString &email, const QString &purpose);
-    std::optional<SandboxEmailCode> lastEmailedCode() const { return m_lastCode; }
-
-    static constexpr const char *verificationCode = "123456";
-
 private:
     QList<SandboxAccount> m_accounts;
     QList<SandboxDevice> m_devices;
     QList<SandboxFavorite> m_favorites;
-    QList<SandboxEmailCode> m_codes;
-    std::optional<SandboxEmailCode> m_lastCode;
     qint64 m_nextAccountId = 10001;
     qint64 m_nextDeviceId = 501;
 };

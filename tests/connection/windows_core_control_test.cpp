@@ -32,11 +32,12 @@ TEST_F(WindowsCoreControlTest, ProxyModeStartsTheCoreAloneWithItsEnvironmentAndG
     EXPECT_TRUE(starts[0].newConsole);
     EXPECT_TRUE(starts[0].hidden);
 
-    const QJsonObject environment = coreRecord().value(QStringLiteral("environment")).toObject();
+    const QJsonObject record = runningCoreRecord();
+    const QJsonObject environment = record.value(QStringLiteral("environment")).toObject();
     EXPECT_EQ(environment.value(QStringLiteral("USERPROFILE")).toString(), m_assets);
     EXPECT_EQ(environment.value(QStringLiteral("NORVALE_ENCRYPT_PWD")).toString(), QStringLiteral("TRUE"));
     EXPECT_EQ(environment.value(QStringLiteral("NORVALE_ENCRYPT_PWD_KEY")).toString(), EncryptUtils::keyText());
-    EXPECT_EQ(coreRecord().value(QStringLiteral("passwords")).toString(), QStringLiteral("deciphered"));
+    EXPECT_EQ(record.value(QStringLiteral("passwords")).toString(), QStringLiteral("deciphered"));
     EXPECT_FALSE(qEnvironmentVariableIsSet("NORVALE_ENCRYPT_PWD_KEY")) << "the key is the core's alone";
     EXPECT_FALSE(QFile::exists(decoyMarker));
 
@@ -93,7 +94,7 @@ TEST_F(WindowsCoreControlTest, TheMonitorNoticesAKilledCoreWithinAboutTwoSeconds
     setUsersProxy(0, QStringLiteral("corp-proxy:8080"));
     startConnected(true);
     ASSERT_TRUE(global().isConnected());
-    const auto pid = coreRecord().value(QStringLiteral("pid")).toInteger();
+    const auto pid = runningCoreRecord().value(QStringLiteral("pid")).toInteger();
     ASSERT_GT(pid, 0);
     QElapsedTimer clock;
     clock.start();
@@ -153,13 +154,14 @@ TEST_F(WindowsCoreControlTest, AFailedStartShowsConnectFailAndChangesNothing)
 TEST_F(WindowsCoreControlTest, ReloadRestartsTheCoreWithTheNewConfiguration)
 {
     startConnected(true);
-    const auto first = coreRecord().value(QStringLiteral("pid")).toInteger();
+    const auto first = runningCoreRecord().value(QStringLiteral("pid")).toInteger();
     const quint16 port = freePort();
     setMixedPort(port);
     EXPECT_TRUE(waitFor(m_control->updateConnect()));
     EXPECT_TRUE(global().isConnected());
-    EXPECT_NE(coreRecord().value(QStringLiteral("pid")).toInteger(), first);
-    EXPECT_EQ(coreRecord().value(QStringLiteral("mixedPort")).toInt(), port);
+    const QJsonObject second = runningCoreRecord();
+    EXPECT_NE(second.value(QStringLiteral("pid")).toInteger(), first);
+    EXPECT_EQ(second.value(QStringLiteral("mixedPort")).toInt(), port);
     EXPECT_EQ(runningCores().size(), 1);
     EXPECT_EQ(proxyServer(), QStringLiteral("127.0.0.1:") + QString::number(port));
 }

@@ -113,6 +113,15 @@ public: // the helpers serve tables of cases too
         FileUtils::writeFile(QString::fromUtf8(QJsonDocument(knobs).toJson()), configDir() + QStringLiteral("/core-control.json"));
     }
 
+    // The record of the running core: the core writes it just after its
+    // port opens, so it may come a moment after `connected`.
+    QJsonObject runningCoreRecord()
+    {
+        const qint64 pid = runningCores().value(0);
+        spinUntil([&] { return coreRecord().value(QStringLiteral("pid")).toInteger() == pid; }, 5000);
+        return coreRecord();
+    }
+
     QJsonObject coreRecord() const
     {
         QFile file(recordPath());

@@ -20,6 +20,10 @@ void ServiceTest::SetUp()
     TrevoTest::SetUp();
     ASSERT_TRUE(server.listen(0));
     useApiOrigin(server.origin());
+    // Sign-ins open the push channel: to the stand-in's, never the build's address.
+    Environment env = AppConfig::instance().environment();
+    env.webSocketUrl = server.webSocketUrl();
+    AppConfig::instance().setEnvironmentForTesting(env);
     Messages::setLocaleName(QStringLiteral("en_US"));
     PlatformNativeUtils::init();
     waitFor(LocalStorage::init());

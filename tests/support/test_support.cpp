@@ -6,6 +6,8 @@
 #include "connection/dbutils.h"
 #include "connection/windows/windows_network_watch.h"
 #include "platform/windows/windows_system.h"
+#include "session/push_utils.h"
+#include "session/websocket_manager.h"
 #include "global/global_state.h"
 #include "platform/platform.h"
 #include "tools/navigator.h"
@@ -77,6 +79,8 @@ void TrevoTest::resetProcessState()
     WindowsSystem::setInstance(nullptr);
     WindowsNetworkWatch::instance().resetForTesting();
     PathConstant::setAssetsDirForTesting({});
+    WebsocketManager::instance().resetForTesting();
+    PushUtils::instance().resetForTesting();
 }
 
 QString TrevoTest::configDir() const { return PathConstant::configDirPath(); }

@@ -172,11 +172,13 @@ TEST_F(WindowsUpdateTest, VerifiedArchiveIsHandedToTheUpdaterWithItsTwoArguments
                                      win32::quoteArgument(paths().zipDirPath.toStdWString()) + L" " +
                                      win32::quoteArgument(paths().zipPath.toStdWString()));
 
-    // Rising in steps to the whole.
+    // Rising to the whole. How many steps lie between depends on how the
+    // loopback delivers the 4 MB; at least one value comes before the end.
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     QList<double> steps = progress;
     steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
-    EXPECT_GE(steps.size(), 3) << steps.size();
+    EXPECT_GE(steps.size(), 2) << steps.size();
+    EXPECT_LT(steps.front(), 1.0);
     EXPECT_EQ(progress.back(), 1.0);
     EXPECT_FALSE(state->isIndeterminate());
     EXPECT_TRUE(toasts().isEmpty());

@@ -1,5 +1,7 @@
 #include "tools/toast_utils.h"
 
+#include "internationalization/message.h"
+
 #include <QStringList>
 #include <QTimer>
 
@@ -75,4 +77,10 @@ void ToastUtils::resetForTesting()
     m_toasts.clear();
     endResetModel();
     Q_EMIT countChanged();
+}
+
+bool ToastUtils::refuse(const char *messageKey)
+{
+    show(Messages::tr(QLatin1String(messageKey)));
+    return false;
 }

@@ -23,6 +23,9 @@ public:
     // Shows `text` for `milliseconds`. Returns the toast id, or 0 when the
     // text is empty (an empty toast would be an empty dark box).
     static int show(const QString &text, int milliseconds = defaultMilliseconds);
+    // A form check that failed: shows the message of `messageKey` and answers
+    // false, so a check reads `return ToastUtils::refuse("emailEmpty");`.
+    static bool refuse(const char *messageKey);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;

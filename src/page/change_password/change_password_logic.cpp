@@ -11,14 +11,6 @@
 #include "tools/toast_utils.h"
 #include "tools/utils.h"
 
-namespace {
-bool fail(const char *key)
-{
-    ToastUtils::show(Messages::tr(QLatin1String(key)));
-    return false;
-}
-} // namespace
-
 ChangePasswordLogic::ChangePasswordLogic(QObject *parent) : QObject(parent), m_state(new ChangePasswordState(this)) {}
 
 bool ChangePasswordLogic::verify()
@@ -26,15 +18,15 @@ bool ChangePasswordLogic::verify()
     const ChangePasswordState &s = *m_state;
     // The current password is the service's to judge, not the rule's.
     if (s.oldPasswordController().isEmpty())
-        return fail("oldPasswordEmpty");
+        return ToastUtils::refuse("oldPasswordEmpty");
     if (s.newPasswordController().isEmpty())
-        return fail("newPasswordEmpty");
+        return ToastUtils::refuse("newPasswordEmpty");
     if (!Utils::isCorrectPsw(s.newPasswordController()))
-        return fail("passwordInvalid");
+        return ToastUtils::refuse("passwordInvalid");
     if (s.confirmPasswordController().isEmpty())
-        return fail("confirmPasswordEmpty");
+        return ToastUtils::refuse("confirmPasswordEmpty");
     if (s.newPasswordController() != s.confirmPasswordController())
-        return fail("passwordNotMatch");
+        return ToastUtils::refuse("passwordNotMatch");
     return true;
 }
 

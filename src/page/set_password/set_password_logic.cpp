@@ -11,14 +11,6 @@
 
 #include <QPointer>
 
-namespace {
-bool fail(const char *key)
-{
-    ToastUtils::show(Messages::tr(QLatin1String(key)));
-    return false;
-}
-} // namespace
-
 SetPasswordLogic::SetPasswordLogic(QObject *parent) : QObject(parent), m_state(new SetPasswordState(this)) {}
 
 bool SetPasswordLogic::isVerifySuccess()
@@ -26,13 +18,13 @@ bool SetPasswordLogic::isVerifySuccess()
     const SetPasswordState &s = *m_state;
     const bool empty = s.newPasswordController().isEmpty();
     if (empty)
-        fail("newPasswordEmpty");
+        ToastUtils::refuse("newPasswordEmpty");
     if (!Utils::isCorrectPsw(s.newPasswordController()))
-        return fail("passwordInvalid");
+        return ToastUtils::refuse("passwordInvalid");
     if (s.confirmPasswordController().isEmpty())
-        return fail("confirmPasswordEmpty");
+        return ToastUtils::refuse("confirmPasswordEmpty");
     if (s.newPasswordController() != s.confirmPasswordController())
-        return fail("passwordNotMatch");
+        return ToastUtils::refuse("passwordNotMatch");
     return !empty;
 }
 

@@ -12,14 +12,6 @@
 
 #include <QPointer>
 
-namespace {
-bool fail(const char *key)
-{
-    ToastUtils::show(Messages::tr(QLatin1String(key)));
-    return false;
-}
-} // namespace
-
 SignUpLogic::SignUpLogic(QObject *parent, CountdownTickerFactory tickers)
     : QObject(parent), m_state(new SignUpState(this)), m_tickers(std::move(tickers))
 {
@@ -32,7 +24,7 @@ Task<void> SignUpLogic::sendCode()
 {
     const QString email = m_state->emailController();
     if (email.isEmpty() || !Validation::isEmail(email)) {
-        fail(email.isEmpty() ? "emailEmpty" : "emailInvalid");
+        ToastUtils::refuse(email.isEmpty() ? "emailEmpty" : "emailInvalid");
         co_return;
     }
     QPointer<SignUpLogic> self(this);
@@ -83,19 +75,19 @@ bool SignUpLogic::verify()
 {
     const SignUpState &s = *m_state;
     if (s.emailController().isEmpty())
-        return fail("emailEmpty");
+        return ToastUtils::refuse("emailEmpty");
     if (!Validation::isEmail(s.emailController()))
-        return fail("emailInvalid");
+        return ToastUtils::refuse("emailInvalid");
     if (s.verifyCodeController().isEmpty())
-        return fail("verifyCodeEmpty");
+        return ToastUtils::refuse("verifyCodeEmpty");
     if (s.passwordController().isEmpty())
-        return fail("passwordEmpty");
+        return ToastUtils::refuse("passwordEmpty");
     if (!Utils::isCorrectPsw(s.passwordController()))
-        return fail("passwordInvalid");
+        return ToastUtils::refuse("passwordInvalid");
     if (s.passwordConfirmController().isEmpty())
-        return fail("confirmPasswordEmpty");
+        return ToastUtils::refuse("confirmPasswordEmpty");
     if (s.passwordController() != s.passwordConfirmController())
-        return fail("passwordNotMatch");
+        return ToastUtils::refuse("passwordNotMatch");
     return true;
 }
 

@@ -36,6 +36,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("trevo-sandbox listening on %s\n", qPrintable(server.origin()));
+    std::printf("trevo-sandbox exit relay on 127.0.0.1:%u\n", unsigned(server.relay().port()));
     std::fflush(stdout);
     return app.exec();
 }

@@ -28,3 +28,6 @@ void seedAccounts(SandboxState &state);
 void seedCatalogue(SandboxState &state);
 void seedConnectionConfigs(SandboxState &state);
 void seedVersionsAndIpInfo(SandboxState &state);
+
+// Points every seeded configuration's proxies at the exit relay's port.
+void pointProxiesAtRelay(SandboxState &state, quint16 relayPort);

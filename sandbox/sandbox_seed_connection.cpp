@@ -1,5 +1,11 @@
 // Demo pick-up point configurations and group rules for "CN", "US", "JP" and
-// every other country.
+// every other country. Their proxies lead to the stand-in's exit relay
+// (127.0.0.1, the relay's port once it listens), each region keeping its own
+// entry name as "sni". Every region's rules start with three that a test can
+// exercise with local names (names under "sandbox.test" lead to 127.0.0.1):
+//   relay.sandbox.test  through the default proxy, so through the relay
+//   direct.sandbox.test DIRECT
+//   reject.sandbox.test REJECT
 
 #include "sandbox_seed.h"
 #include "sandbox_state.h"
@@ -13,17 +19,21 @@ struct RegionSeed {
     std::vector<std::string> companyRules;
 };
 
-SandboxJson proxy(const std::string &name, const std::string &server, const std::string &routerId, bool isDefault)
+const std::vector<std::string> localRules = {"DOMAIN-SUFFIX,relay.sandbox.test,entry-main",
+                                             "DOMAIN-SUFFIX,direct.sandbox.test,DIRECT",
+                                             "DOMAIN-SUFFIX,reject.sandbox.test,REJECT"};
+
+SandboxJson proxy(const std::string &name, const std::string &entryHost, const std::string &routerId, bool isDefault)
 {
     SandboxJson entry = SandboxJson::object();
     entry["name"] = name;
-    entry["server"] = server;
-    entry["sni"] = server;
+    entry["server"] = "127.0.0.1";
+    entry["sni"] = entryHost;
     entry["udp"] = true;
     entry["password"] = "";
     entry["router-id"] = routerId;
     entry["source"] = "smart";
-    entry["port"] = "443";
+    entry["port"] = "0"; // the relay's, set when it listens (pointProxiesAtRelay)
     entry["pingPort"] = "8443";
     entry["type"] = "trojan";
     entry["skip-cert-verify"] = false;
@@ -62,8 +72,10 @@ SandboxJson pickUpConfig(const RegionSeed &region)
 SandboxJson groupRule(const RegionSeed &region)
 {
     SandboxJson rule = SandboxJson::object();
+    std::vector<std::string> defaultRules = localRules;
+    defaultRules.insert(defaultRules.end(), region.defaultRules.begin(), region.defaultRules.end());
     rule["companyRule"] = region.companyRules;
-    rule["defaultRule"] = region.defaultRules;
+    rule["defaultRule"] = defaultRules;
     rule["groupID"] = 0; // replaced by the caller's group when answered
     rule["version"] = 3;
     rule["killSwitch"] = false;
@@ -88,5 +100,17 @@ void seedConnectionConfigs(SandboxState &state)
     for (const auto &region : regions) {
         state.content.pickUpConfigs.insert(QString::fromLatin1(region.country), pickUpConfig(region));
         state.content.groupRules.insert(QString::fromLatin1(region.country), groupRule(region));
+    }
+}
+
+void pointProxiesAtRelay(SandboxState &state, quint16 relayPort)
+{
+    for (SandboxJson &config : state.content.pickUpConfigs) {
+        if (!config.contains("proxies") || !config["proxies"].is_array())
+            continue;
+        for (SandboxJson &entry : config["proxies"]) {
+            if (entry.is_object() && entry.value("server", std::string()) == "127.0.0.1")
+                entry["port"] = std::to_string(relayPort);
+        }
     }
 }

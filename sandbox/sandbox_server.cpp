@@ -93,6 +93,8 @@ SandboxServer::SandboxServer(QObject *parent)
     m_push = std::make_unique<SandboxPushChannel>(m_state);
     m_push->addControlRoutes(m_router);
     connect(this, &SandboxServer::deviceRemoved, m_push.get(), &SandboxPushChannel::signOutDevice);
+    m_relay = std::make_unique<SandboxRelay>(m_state);
+    m_relay->addControlRoutes(m_router);
     m_http.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         handle(request, std::move(responder));
     });
@@ -109,9 +111,14 @@ bool SandboxServer::listen(quint16 port)
 {
     m_port = m_http.listen(QHostAddress::LocalHost, port);
     m_state.origin = origin();
-    // A fixed port puts the push channel on the next one, so a run by hand has
-    // a known websocket address; port 0 takes a free one for each.
-    return m_port != 0 && m_push->listen(port == 0 ? 0 : quint16(port + 1));
+    // A fixed port puts the push channel on the next one and the exit relay on
+    // the one after, so a run by hand has known addresses; port 0 takes a
+    // free one for each.
+    if (m_port == 0 || !m_push->listen(port == 0 ? 0 : quint16(port + 1))
+        || !m_relay->listen(port == 0 ? 0 : quint16(port + 2)))
+        return false;
+    pointProxiesAtRelay(m_state, m_relay->port());
+    return true;
 }
 
 QString SandboxServer::origin() const

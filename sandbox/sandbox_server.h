@@ -5,6 +5,7 @@
 // and over HTTP under "/__sandbox/".
 
 #include "sandbox_push_channel.h"
+#include "sandbox_relay.h"
 #include "sandbox_router.h"
 #include "sandbox_state.h"
 
@@ -50,6 +51,8 @@ public:
     // The websocket push channel, on a loopback port of its own (started by listen()).
     SandboxPushChannel &pushChannel() { return *m_push; }
     QString webSocketUrl() const { return m_push->url(); } // "ws://127.0.0.1:<port>/websocket/ws"
+    // The exit relay the demo configurations' proxies point at (started by listen()).
+    SandboxRelay &relay() { return *m_relay; }
 
 Q_SIGNALS:
     // A device was removed from an account by another device.
@@ -65,4 +68,5 @@ private:
     SandboxRouter m_router;
     quint16 m_port = 0;
     std::unique_ptr<SandboxPushChannel> m_push;
+    std::unique_ptr<SandboxRelay> m_relay;
 };

@@ -14,8 +14,11 @@ packages=(
   qt6-qpa-plugins fonts-dejavu-core fonts-noto-cjk
   nlohmann-json3-dev libssl-dev libzip-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev googletest
+  clang libclang-rt-14-dev
   xvfb xauth
+  gsettings-desktop-schemas libglib2.0-bin
   g++-mingw-w64-x86-64-posix wine64
+  dpkg-dev desktop-file-utils
 )
 
 missing=()

@@ -14,7 +14,7 @@ origin="${TREVO_API_ORIGIN:-http://127.0.0.1:$port}"
 
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build="$root/build-run"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVO_BUILD_TESTS=OFF \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVO_BUILD_TESTS=OFF -DTREVO_INSPECTOR=ON \
   -DTREVO_API_ORIGIN="$origin" >/dev/null
 cmake --build "$build" -j 2 --target trevo trevo-sandbox
 

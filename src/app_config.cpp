@@ -22,6 +22,7 @@ Environment Environment::fromBuildSettings()
     };
     env.urlScheme = QString::fromUtf8(build_settings::urlScheme);
     env.websiteHost = QString::fromUtf8(build_settings::websiteHost);
+    env.legalNotice = QString::fromUtf8(build_settings::legalNotice);
     env.supportEmail = QString::fromUtf8(build_settings::supportEmail);
     return env;
 }

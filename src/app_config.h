@@ -30,6 +30,7 @@ struct Environment {
     QString urlScheme;
     QString websiteHost;
     QString supportEmail;
+    QString legalNotice;
 
     // The record of this build, from its build settings.
     static Environment fromBuildSettings();

@@ -1,6 +1,7 @@
 #include "app_qml.h"
 
 #include "app.h"
+#include "app_qml_tools.h"
 #include "tools/toast_utils.h"
 #include "internationalization/message.h"
 #include "tools/navigator.h"
@@ -19,4 +20,7 @@ void registerQmlServices()
     qmlRegisterSingletonInstance("Trevo", 1, 0, "I18n", static_cast<MessagesBase *>(&Messages::instance()));
     qmlRegisterSingletonInstance("Trevo", 1, 0, "Dialogs", &DialogUtils::instance());
     qmlRegisterSingletonInstance("Trevo", 1, 0, "Toasts", &ToastUtils::instance());
+    qmlRegisterSingletonInstance("Trevo", 1, 0, "Tools", &QmlTools::instance());
+    qmlRegisterType<TapThrottle>("Trevo", 1, 0, "TapThrottle");
+    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/components/Theme.qml")), "Trevo", 1, 0, "Theme");
 }

@@ -5,6 +5,7 @@
 #include "connection/core_control.h"
 #include "connection/dbutils.h"
 #include "connection/native_reports.h"
+#include "connection/linux/linux_startup.h"
 #include "connection/windows/windows_startup.h"
 #include "platform/platform.h"
 #include "global/global_state.h"
@@ -26,6 +27,12 @@
 #include "page/update_download/version_check.h"
 #include "tools/dialog_utils.h"
 #include "tools/update_utils.h"
+#include "page/main/app_exit.h"
+#include "session/scheme_web_authentication.h"
+#include "tools/system_utils.h"
+#include "tools/url_scheme_handler.h"
+
+#include <QCoreApplication>
 
 namespace {
 // Before an update: a connection in any state but unConnected is stopped.
@@ -90,11 +97,19 @@ void wireServices()
     Global::setPlatformStep([]() -> Task<void> {
         if (Platform::isWindows())
             co_await WindowsStartup::run();
+        else if (Platform::isLinux())
+            co_await LinuxStartup::run();
     });
+    // Linux: the core stopped and the desktop's proxy put back before the client ends.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &LinuxStartup::stopForExit);
     ConnectUtils::defaultInterfaceName = [] { return ClientManager::client().getDefaultInterfaceName(); };
     HomeLogic::openBrowserSignIn = [] { LoginUtils::toLoginH5(); };
     HomeLogic::startVersionCheck = [] { VersionCheck::homeCheck().detach(); };
     UpdateUtils::setHooks({stopConnectionForUpdate, &UpdateDownloadDialogLogic::open});
+    SystemUtils::getTray().setExitAction([] { AppExit::exitSequence().detach(); });
+    // Browser sign-in callbacks arrive as links of the client's scheme.
+    UrlSchemeHandler::instance().addListener([](const QString &url) { SchemeWebAuthentication::instance().deliver(url); });
 
     AppPages::install();
 }

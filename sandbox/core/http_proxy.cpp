@@ -1,5 +1,9 @@
 #include "http_proxy.h"
 
+#include "http_head.h"
+#include "local_names.h"
+#include "relay_client.h"
+
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -8,8 +12,6 @@
 namespace standin {
 
 namespace {
-
-constexpr std::size_t maxHeadSize = 64 * 1024;
 
 bool parseHostPort(const std::string &text, std::uint16_t defaultPort, std::string &host, std::uint16_t &port)
 {
@@ -90,29 +92,39 @@ void relay(net::Socket client, net::Socket upstream)
     }
 }
 
-// Reads up to the blank line that ends the request head; `rest` keeps what
-// came after it (the start of a body or of tunnelled data).
-bool readHead(net::Socket client, std::string &head, std::string &rest)
+// Opens the way to the target the rules chose; invalid when there is none
+// (the outcome then says why).
+net::Socket openUpstream(const ProxyTarget &target, const RouteDecision &decision, std::string &early,
+                         std::string &outcome)
 {
-    std::string data;
-    char buffer[4096];
-    for (;;) {
-        const auto end = data.find("\r\n\r\n");
-        if (end != std::string::npos) {
-            head = data.substr(0, end + 2); // keeps the last header's line end
-            rest = data.substr(end + 4);
-            return true;
-        }
-        if (data.size() > maxHeadSize)
-            return false;
-        const long n = net::receiveSome(client, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        data.append(buffer, static_cast<std::size_t>(n));
+    switch (decision.action) {
+    case RouteAction::direct: {
+        const net::Socket upstream = net::connectTo(localAddressFor(target.host), target.port);
+        outcome = upstream == net::invalidSocket ? "unreachable" : "connected";
+        return upstream;
     }
+    case RouteAction::proxy: {
+        Tunnel tunnel = openTunnel(*decision.proxy, target.host, target.port);
+        if (tunnel.status == 200)
+            outcome = "connected";
+        else if (tunnel.status == 0)
+            outcome = "relay unreachable";
+        else
+            outcome = "relay answered " + std::to_string(tunnel.status);
+        early = std::move(tunnel.early);
+        return tunnel.socket;
+    }
+    case RouteAction::reject:
+        outcome = "rejected";
+        return net::invalidSocket;
+    case RouteAction::unknownTarget:
+        outcome = "unknown target";
+        return net::invalidSocket;
+    }
+    return net::invalidSocket;
 }
 
-void serveConnection(net::Socket client)
+void serveConnection(net::Socket client, const std::shared_ptr<Routing> &routing)
 {
     std::string head;
     std::string rest;
@@ -127,9 +139,13 @@ void serveConnection(net::Socket client)
         net::closeSocket(client);
         return;
     }
-    const net::Socket upstream = net::connectTo(target->host, target->port);
+    const RouteDecision decision = routing->decide(target->host);
+    std::string early;
+    std::string outcome;
+    const net::Socket upstream = openUpstream(*target, decision, early, outcome);
+    routing->record(target->host, target->port, decision, outcome);
     if (upstream == net::invalidSocket) {
-        reply(client, "502 Bad Gateway");
+        reply(client, decision.action == RouteAction::reject ? "403 Forbidden" : "502 Bad Gateway");
         net::closeSocket(client);
         return;
     }
@@ -152,6 +168,8 @@ void serveConnection(net::Socket client)
         forwarded += "Connection: close\r\n\r\n" + rest;
         ready = net::sendAll(upstream, forwarded.data(), forwarded.size());
     }
+    // What the target sent along with the relay's answer comes first.
+    ready = ready && net::sendAll(client, early.data(), early.size());
     if (ready)
         relay(client, upstream);
     net::closeSocket(upstream);
@@ -191,9 +209,9 @@ std::optional<ProxyTarget> parseProxyRequestLine(const std::string &line)
     return target;
 }
 
-void startProxy(net::Socket listener)
+void startProxy(net::Socket listener, std::shared_ptr<Routing> routing)
 {
-    std::thread([listener] {
+    std::thread([listener, routing] {
         for (;;) {
             const net::Socket client = net::acceptClient(listener);
             if (client == net::invalidSocket) {
@@ -202,7 +220,7 @@ void startProxy(net::Socket listener)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 continue;
             }
-            std::thread(serveConnection, client).detach();
+            std::thread(serveConnection, client, routing).detach();
         }
     }).detach();
 }

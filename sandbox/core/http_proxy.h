@@ -1,11 +1,15 @@
 #pragma once
 // The core's mixed port as far as the client can see: an HTTP proxy that
-// tunnels CONNECT host:port and forwards plain absolute-URI requests. It goes
-// straight to the target; a real core would route through its proxies.
+// tunnels CONNECT host:port and forwards plain absolute-URI requests, each
+// the way the configuration's rules choose (routing.h): straight to the
+// target, through a proxy's relay (relay_client.h), or refused with 403
+// (REJECT). A target that cannot be reached answers 502.
 
 #include "net_socket.h"
+#include "routing.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,7 +28,7 @@ struct ProxyTarget {
 std::optional<ProxyTarget> parseProxyRequestLine(const std::string &line);
 
 // Accepts connections on `listener` on a thread of its own, one thread per
-// connection, until the process ends.
-void startProxy(net::Socket listener);
+// connection, until the process ends; `routing` decides and records each.
+void startProxy(net::Socket listener, std::shared_ptr<Routing> routing);
 
 } // namespace standin

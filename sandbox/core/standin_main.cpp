@@ -1,15 +1,18 @@
 // trevo-core-standin: a development stand-in of the proxy core. It reads the
-// configuration the client wrote, serves the mixed port as an HTTP proxy,
+// configuration the client wrote, serves the mixed port as an HTTP proxy
+// that routes by the configuration's rules (journal: core-routes.jsonl),
 // records how it was started and stops on Ctrl+C (SIGINT/SIGTERM), so the
 // client's start, watch and stop of its core can be exercised without the
 // real one.
 //
-//   trevo-core-standin [arguments...]        run as the core
+//   trevo-core-standin [-d FOLDER]            run as the core (FOLDER: config.yaml,
+//                                            else <USERPROFILE>/.config/trevo)
 //   trevo-core-standin --decipher KEY TEXT   print a configuration password in clear
 
 #include "adapter_table.h"
 #include "http_proxy.h"
 #include "net_socket.h"
+#include "routing.h"
 #include "standin_platform.h"
 #include "standin_record.h"
 #include "standin_settings.h"
@@ -60,12 +63,14 @@ int main(int argc, char **argv)
     record.arguments = platform::arguments(argc, argv);
     record.commandLine = platform::commandLine(argc, argv);
     record.environment = readEnvironment();
-    if (!record.environment.userProfile || record.environment.userProfile->empty()) {
-        std::fprintf(stderr, "trevo-core-standin: USERPROFILE is not set, no configuration to read\n");
+    // The Linux client names the folder ("-d <folder>"); the Windows core finds it under its profile.
+    const auto named = folderArgument(record.arguments);
+    if (!named && (!record.environment.userProfile || record.environment.userProfile->empty())) {
+        std::fprintf(stderr, "trevo-core-standin: neither -d <folder> nor USERPROFILE, no configuration to read\n");
         return exitNoStart;
     }
 
-    const auto folder = configFolder(*record.environment.userProfile);
+    const auto folder = named ? *named : configFolder(*record.environment.userProfile);
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     const auto recordFile = folder / "core-record.json";
@@ -87,7 +92,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "trevo-core-standin: cannot listen on 127.0.0.1:%d\n", *record.config.mixedPort);
         finish(exitNoStart);
     }
-    startProxy(listener);
+    startProxy(listener, Routing::load(folder / "config.yaml", record.environment, folder / "core-routes.jsonl"));
     record.listening = true;
     if (!writeRecord(recordFile, record))
         std::fprintf(stderr, "trevo-core-standin: cannot write %s\n", utf8FromPath(recordFile).c_str());

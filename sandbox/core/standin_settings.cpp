@@ -78,6 +78,15 @@ std::filesystem::path configFolder(const std::string &userProfile)
     return pathFromUtf8(userProfile) / ".config" / "trevo";
 }
 
+std::optional<std::filesystem::path> folderArgument(const std::vector<std::string> &arguments)
+{
+    for (std::size_t i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "-d" && !arguments[i + 1].empty())
+            return pathFromUtf8(arguments[i + 1]);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> decipherPassword(const std::string &key, const std::string &cipherText)
 {
     static const std::string ivText = TREVO_STANDIN_AES_IV;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -19,6 +20,9 @@ Environment readEnvironment();
 
 // The folder holding config.yaml: <USERPROFILE>/.config/trevo.
 std::filesystem::path configFolder(const std::string &userProfile);
+// The folder given as "-d <folder>" among the arguments (argument 0 is the
+// program), as the Linux client starts the core; none without one.
+std::optional<std::filesystem::path> folderArgument(const std::vector<std::string> &arguments);
 std::filesystem::path pathFromUtf8(const std::string &text);
 std::string utf8FromPath(const std::filesystem::path &path);
 

@@ -11,6 +11,16 @@ public:
     static ConnectState fromValue(int value) { return ConnectState(value); }
 
     int value() const { return m_value; }
+    // "unConnected", "connecting", "connected" or "reloadConnect".
+    QString name() const
+    {
+        switch (m_value) {
+        case 1: return QStringLiteral("connecting");
+        case 2: return QStringLiteral("connected");
+        case 4: return QStringLiteral("reloadConnect");
+        default: return QStringLiteral("unConnected");
+        }
+    }
     bool operator==(const ConnectState &other) const = default;
 
 private:

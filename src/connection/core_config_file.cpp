@@ -39,7 +39,8 @@ QString reasonOf(std::exception_ptr failure)
 
 Task<bool> ConnectUtils::handleConfig(ConnectType type)
 {
-    if (Platform::isWindows() || Platform::isMacOS())
+    // The Linux desktop runs the same core as Windows, so it reads the same form.
+    if (Platform::isWindows() || Platform::isMacOS() || Platform::isLinux())
         co_return co_await handleConfigOld(type);
     co_return co_await handleConfigNew(type);
 }
@@ -70,7 +71,7 @@ Task<bool> ConnectUtils::handleConfigOld(ConnectType type)
         if (!tun)
             tun.emplace();
         tun->enable = !LocalStorage::getBool(StorageKey::isUseProxy);
-        const bool encryptPassword = Platform::isWindows() || Platform::isMacOS();
+        const bool encryptPassword = Platform::isWindows() || Platform::isMacOS() || Platform::isLinux();
         const QString text = co_await transConfigOld(type, encryptPassword);
         writeConfigFile(text);
         co_return true;

@@ -1,5 +1,6 @@
 #include "connection/core_control.h"
 
+#include "connection/linux/linux_core_control.h"
 #include "connection/windows/windows_core_control.h"
 #include "global/global_state.h"
 #include "internationalization/message.h"
@@ -38,6 +39,9 @@ void CoreControl::init()
         break;
     case PlatformKind::Windows:
         slot() = std::make_unique<WindowsCoreControl>();
+        break;
+    case PlatformKind::Linux:
+        slot() = std::make_unique<LinuxCoreControl>();
         break;
     default:
         slot() = std::make_unique<UnavailableCoreControl>();

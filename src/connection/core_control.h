@@ -38,7 +38,7 @@ public:
     Task<bool> updateConnect() override;
 };
 
-// A platform without a core of ours (for now Linux and others): every start
+// A platform without a core of ours: every start
 // fails at once and cleanly; there is never anything to stop.
 class UnavailableCoreControl : public CoreControl {
 public:

@@ -52,6 +52,8 @@ void GlobalState::signOut()
         m_hooks.closePushChannel();
     if (m_hooks.clearUserCache)
         m_hooks.clearUserCache();
+    // The next account must never see this one's invitation link.
+    inviteInfo = std::nullopt;
 }
 
 void GlobalState::connectStateChanged(const ConnectState &state)

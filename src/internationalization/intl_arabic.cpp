@@ -120,6 +120,8 @@ constexpr MessageEntry kEntries[] = {
     {"deletingYourAccountMeans", "حذف حسابك يعني:"},
     {"setSuccess", "تم التعيين بنجاح"},
     {"signBlocked", "تم حظر تسجيل الدخول، انقر هنا لتسجيل الدخول"},
+    {"setProxyByHand", "اضبط وكيل النظام يدويًا على 127.0.0.1:%s، فسطح المكتب هذا لا يسمح لـ Trevo بضبطه."},
+    {"proxyModeOnly", "يتصل Trevo هنا عبر وكيل النظام: وضع المحوّل يحتاج إلى صلاحيات المسؤول."},
 };
 } // namespace
 

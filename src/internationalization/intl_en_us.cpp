@@ -122,6 +122,8 @@ constexpr MessageEntry kEntries[] = {
     {"deletingYourAccountMeans", "Deleting your account means:"},
     {"setSuccess", "Set success"},
     {"signBlocked", "Sign in blocked, click here to sign in"},
+    {"setProxyByHand", "Set your system proxy to 127.0.0.1:%s by hand; this desktop does not let Trevo set it."},
+    {"proxyModeOnly", "Trevo connects through the system proxy here: adapter mode needs administrator rights."},
 };
 } // namespace
 

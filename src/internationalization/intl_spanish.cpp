@@ -123,6 +123,8 @@ constexpr MessageEntry kEntries[] = {
     {"deletingYourAccountMeans", "Eliminar tu cuenta significa:"},
     {"setSuccess", "Configurado correctamente"},
     {"signBlocked", "Inicio de sesión bloqueado, haz clic aquí para iniciar sesión"},
+    {"setProxyByHand", "Configura a mano el proxy del sistema en 127.0.0.1:%s; este escritorio no permite que Trevo lo configure."},
+    {"proxyModeOnly", "Aquí Trevo se conecta a través del proxy del sistema: el modo adaptador necesita permisos de administrador."},
 };
 } // namespace
 

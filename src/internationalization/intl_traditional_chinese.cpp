@@ -120,6 +120,8 @@ constexpr MessageEntry kEntries[] = {
     {"deletingYourAccountMeans", "刪除帳號意味著："},
     {"setSuccess", "設定成功"},
     {"signBlocked", "登入受阻，點擊此處登入"},
+    {"setProxyByHand", "請手動將系統代理設定為 127.0.0.1:%s；此桌面環境不允許 Trevo 自動設定。"},
+    {"proxyModeOnly", "Trevo 在此透過系統代理連線：介面卡模式需要管理員權限。"},
 };
 } // namespace
 

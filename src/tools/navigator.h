@@ -55,6 +55,8 @@ public:
 
     // Opens a route on top; completes with the result it is closed with.
     Task<QVariant> toNamed(QString route, QVariantMap arguments = {});
+    // Opens a route on top without waiting for its result (taps of views).
+    Q_INVOKABLE void open(const QString &route) { toNamed(route).detach(); }
     // Closes the top route (never the last one) with a result.
     Q_INVOKABLE void back(const QVariant &result = {});
     // Closes routes until `route` is on top (no-op when it is not on the stack).

@@ -1,5 +1,7 @@
 #include "tools/update_utils.h"
 
+#include "tools/url_launcher.h"
+
 #include "platform/platform.h"
 #include "tools/app_utils.h"
 #include "internationalization/message.h"
@@ -10,7 +12,6 @@
 #include "tools/toast_utils.h"
 #include "tools/update_handover.h"
 
-#include <QDesktopServices>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
@@ -32,11 +33,6 @@ bool &flowActive()
     return active;
 }
 
-std::function<bool(const QUrl &)> &urlLauncher()
-{
-    static std::function<bool(const QUrl &)> launcher;
-    return launcher;
-}
 
 std::optional<qint64> parsePart(const QString &part)
 {
@@ -61,14 +57,7 @@ std::optional<bool> anyPositive(const QStringList &parts, qsizetype from)
     return positive;
 }
 
-// Only web pages leave the client.
-bool openPage(const QUrl &url)
-{
-    const bool web = url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
-    if (!web)
-        return false;
-    return urlLauncher() ? urlLauncher()(url) : QDesktopServices::openUrl(url);
-}
+bool openPage(const QUrl &url) { return UrlLauncher::openWebPage(url); }
 } // namespace
 
 void UpdateUtils::setHooks(Hooks set) { hooks() = std::move(set); }
@@ -254,11 +243,14 @@ Task<void> UpdateUtils::deleteUpdateBackup()
         writeOperationLog(line);
 }
 
-void UpdateUtils::setUrlLauncherForTesting(std::function<bool(const QUrl &)> launcher) { urlLauncher() = std::move(launcher); }
+void UpdateUtils::setUrlLauncherForTesting(std::function<bool(const QUrl &)> launcher)
+{
+    UrlLauncher::setLauncherForTesting(std::move(launcher));
+}
 
 void UpdateUtils::resetForTesting()
 {
     flowActive() = false;
-    urlLauncher() = {};
+    UrlLauncher::setLauncherForTesting({});
     UpdatePaths::setInstallDirectoryForTesting({});
 }

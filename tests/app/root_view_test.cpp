@@ -2,6 +2,7 @@
 // lists them, whenever they were opened.
 
 #include "app.h"
+#include "app_config.h"
 #include "internationalization/message.h"
 #include "tools/navigator.h"
 #include "support/qml_window_test.h"
@@ -12,16 +13,10 @@
 namespace {
 class RootViewTest : public QmlWindowTest {
 protected:
-    void openRoot()
+    void SetUp() override
     {
-        MyAppPrepare::instance().build();
-        ASSERT_TRUE(spinUntil([] { return MyAppPrepare::instance().ready(); }));
-        QQmlComponent component(&engine(), QUrl(QStringLiteral("qrc:/AppRoot.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        auto *window = qobject_cast<QQuickWindow *>(component.create());
-        ASSERT_TRUE(window);
-        window->resize(375, 667);
-        showWindow(window);
+        QmlWindowTest::SetUp();
+        AppConfig::instance().setEnvironmentForTesting(Environment::fromBuildSettings());
     }
     // The screens the view holds, bottom first, and which of them shows.
     QStringList screens() const
@@ -52,24 +47,24 @@ TEST_F(RootViewTest, RoutesOpenedBeforeTheViewIsReadyAreShown)
     EXPECT_EQ(screenCount(), 2);
 
     // The view forwards taps to the screen's controller, which owns the state.
-    QQuickItem *password = item(QStringLiteral("signInPassword"));
+    QQuickItem *password = item(QStringLiteral("signInPasswordField"));
     ASSERT_TRUE(password);
     EXPECT_EQ(password->property("echoMode").toInt(), 2); // TextInput.Password
-    click(item(QStringLiteral("signInEye")));
+    click(item(QStringLiteral("signInPasswordEye")));
     EXPECT_EQ(password->property("echoMode").toInt(), 0); // TextInput.Normal
-    click(item(QStringLiteral("signInEye")));
+    click(item(QStringLiteral("signInPasswordEye")));
     screenshot(QStringLiteral("root_sign_in"));
 
     // Right to left under Arabic: the back arrow moves to the right.
     Messages::setLocaleName(QStringLiteral("ar"));
     drainEvents(50);
-    QQuickItem *back = item(QStringLiteral("signInBack"));
+    QQuickItem *back = item(QStringLiteral("appbarBack"));
     ASSERT_TRUE(back);
     EXPECT_GT(back->mapToScene(QPointF()).x(), m_window->width() / 2);
     screenshot(QStringLiteral("root_sign_in_ar"));
     Messages::setLocaleName(QStringLiteral("en_US"));
 
-    click(item(QStringLiteral("signInBack")));
+    click(item(QStringLiteral("appbarBack")));
     EXPECT_TRUE(spinUntil([&] { return screenCount() == 1; }, 5000));
     EXPECT_EQ(screens(), QStringList{QStringLiteral("/main*")});
     screenshot(QStringLiteral("root_main"));
@@ -87,7 +82,7 @@ TEST_F(RootViewTest, ReplacingTheWholeStackLeavesExactlyOneMainScreen)
     nav.offAllNamed(QStringLiteral("/main"));
     EXPECT_TRUE(spinUntil([&] { return screenCount() == 1; }, 5000));
     EXPECT_EQ(screens(), QStringList{QStringLiteral("/main*")});
-    ASSERT_TRUE(waitForItem(QStringLiteral("mainGreeting")));
-    EXPECT_EQ(item(QStringLiteral("mainGreeting"))->property("text").toString(), QStringLiteral("Please sign in"));
+    ASSERT_TRUE(waitForItem(QStringLiteral("homeView")));
+    EXPECT_TRUE(item(QStringLiteral("homeView"))->isVisible());
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('\n')).toStdString();
 }

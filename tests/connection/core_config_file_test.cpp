@@ -40,7 +40,7 @@ TEST_F(ConfigFile, EachPlatformGetsItsFormOwnerOnly)
     const Case cases[] = {
         {PlatformKind::Windows, "config.yaml", true}, {PlatformKind::MacOS, "config.yaml", true},
         {PlatformKind::Android, "netspeed.toml", false}, {PlatformKind::IOS, "netspeed.toml", false},
-        {PlatformKind::Linux, "config.yaml", false},
+        {PlatformKind::Linux, "config.yaml", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fileName + std::string(c.json ? " json " : " toml ") + Platform::osName().toStdString());

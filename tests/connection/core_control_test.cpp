@@ -60,11 +60,11 @@ TEST_F(CoreControlTest, ChannelStartOutcomeBecomesTheConnectionState)
 
 TEST_F(CoreControlTest, PlatformWithoutACoreFailsAtOnce)
 {
-    Platform::setCurrent(PlatformKind::Linux);
+    Platform::setCurrent(PlatformKind::Other);
     CoreControl::init();
     GlobalState::instance().connectState = ConnectState::connecting();
     waitFor(CoreControl::instance().startConnect());
     EXPECT_TRUE(GlobalState::instance().isUnConnected());
     EXPECT_EQ(ToastUtils::instance().texts(), QStringList{QStringLiteral("Connection failed")});
-    EXPECT_TRUE(operationLogText().contains(QStringLiteral("no proxy core on this platform (linux)")));
+    EXPECT_TRUE(operationLogText().contains(QStringLiteral("no proxy core on this platform (other)")));
 }

@@ -31,7 +31,7 @@ const QStringList kMessageKeys{
     "readAgreeDelete", "accountCancellationNotice", "copyUrl", "myRewards", "validInvitation", "invitationRewards",
     "rewardDaysOfVip", "invitationInstructions", "yourEmailAddress", "proxyMode", "turnOffProxyMode",
     "turnOnProxyMode", "deleteYourAccount", "deleteYourAccount1", "deletingYourAccountMeans", "setSuccess",
-    "signBlocked",
+    "signBlocked", "setProxyByHand", "proxyModeOnly",
 };
 
 struct NamedTable {
@@ -67,11 +67,11 @@ QString textOf(MessageTable table, const QString &key)
 
 TEST(MessageTables, EveryTableHoldsTheSameKeysInTheSameOrder)
 {
-    ASSERT_EQ(kMessageKeys.size(), 118);
+    ASSERT_EQ(kMessageKeys.size(), 120);
     for (const NamedTable &named : kTables) {
         SCOPED_TRACE(named.name);
         const QStringList keys = keysOf(named.table);
-        EXPECT_EQ(keys.size(), 118);
+        EXPECT_EQ(keys.size(), 120);
         EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << "duplicate key";
         EXPECT_EQ(keys, kMessageKeys);
     }
@@ -146,7 +146,7 @@ TEST(MessageTables, LocaleMapPointsEachLocaleKeyAtItsTable)
         SCOPED_TRACE(e.localeKey.toStdString());
         ASSERT_TRUE(map.contains(e.localeKey));
         const MessageDictionary &dictionary = map[e.localeKey];
-        EXPECT_EQ(dictionary.size(), 118);
+        EXPECT_EQ(dictionary.size(), 120);
         for (const MessageEntry &entry : e.table)
             EXPECT_EQ(dictionary.value(QString::fromUtf8(entry.key)), QString::fromUtf8(entry.text)) << entry.key;
     }

@@ -190,7 +190,7 @@ TEST_F(HomeLogicTest, OtherVpnIsWarnedAboutAndTheConnectGoesOn)
 
 TEST_F(HomeLogicTest, PlatformWithoutAClientFailsCleanly)
 {
-    useVariant(PlatformKind::Linux);
+    useVariant(PlatformKind::Other);
     logic->clickConnect();
     ASSERT_TRUE(spinUntil([&] { return !logic->isSequenceRunning() && requests(kRegional) == 1; }, 5000));
     drainEvents(50);

@@ -47,7 +47,7 @@ TEST_F(PlatformClientTest, EachPlatformGetsItsClientAndItsOtherVpnTest)
                   c.otherVpn);
     }
 
-    Platform::setCurrent(PlatformKind::Linux); // no client here yet
+    Platform::setCurrent(PlatformKind::Other); // no client there
     ClientManager::init();
     EXPECT_THROW(ClientManager::client().getOtherVpnList(), ClientUnimplemented);
     EXPECT_THROW(waitFor(ClientManager::client().getDefaultInterfaceName()), ClientUnimplemented);

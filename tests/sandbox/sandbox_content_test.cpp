@@ -93,11 +93,12 @@ TEST_F(SandboxTest, ConnectionContentPerCountry)
         EXPECT_EQ(rule.data()["groupID"], 7);
         EXPECT_EQ(rule.data()["defaultRule"].back(), "MATCH,smart");
     }
-    const auto server0 = [&](const char *country) {
-        return http->get(apiPath + "/pickUpPoint/config?country=" + country, token(session)).data()["proxies"][0]["server"];
+    // Every region's proxies lead to the exit relay; the entry they stand for differs.
+    const auto entry0 = [&](const char *country) {
+        return http->get(apiPath + "/pickUpPoint/config?country=" + country, token(session)).data()["proxies"][0]["sni"];
     };
-    EXPECT_NE(server0("CN"), server0("US"));
-    EXPECT_EQ(server0("FR"), server0("BR")); // every other country gets the default
+    EXPECT_NE(entry0("CN"), entry0("US"));
+    EXPECT_EQ(entry0("FR"), entry0("BR")); // every other country gets the default
 }
 
 TEST_F(SandboxTest, IpInformationAndRegionalCheckFollowTheConfiguredCountry)

@@ -16,6 +16,10 @@
 #include "tools/local_storage/local_storage.h"
 #include "tools/logger/logger_manager.h"
 #include "tools/toast_utils.h"
+#include "tools/system_utils.h"
+#include "tools/url_launcher.h"
+#include "tools/url_scheme_handler.h"
+#include "tools/window_events.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +73,11 @@ void TrevoTest::resetProcessState()
     UserUtils::rememberedAccount.clear();
     UserUtils::rememberedPassword.clear();
     LocalStorage::resetForTesting();
+    // Before the navigator: its fresh main screen registers its listeners again.
+    WindowEvents::instance().resetForTesting();
+    UrlSchemeHandler::instance().resetForTesting();
+    SystemUtils::resetForTesting();
+    UrlLauncher::setLauncherForTesting({});
     Navigator::instance().resetForTesting();
     DialogUtils::instance().resetForTesting();
     ToastUtils::instance().resetForTesting();

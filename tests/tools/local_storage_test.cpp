@@ -158,3 +158,24 @@ TEST_F(Storage, StoreFileIsOwnerOnlyAndAnOpenOneIsTightenedOnWrite)
     EXPECT_EQ(QFile::permissions(PathConstant::windowsSpFilePath()) & others, QFileDevice::Permissions{});
     EXPECT_EQ(LocalStorage::getString(StorageKey::password), QStringLiteral("sealed"));
 }
+
+// A store file can hold any JSON number; one outside the integer range reads
+// as 0 instead of an undefined conversion (found by fuzz/fuzz_stored_files).
+TEST_F(Storage, NumbersOutsideTheIntegerRangeReadAsZero)
+{
+    const struct {
+        const char *stored;
+        qint64 read;
+    } cases[] = {{"1e300", 0},
+                 {"-1e300", 0},
+                 {"18446744073709551615", 0},
+                 {"9223372036854775807", std::numeric_limits<qint64>::max()},
+                 {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+                 {"42.9", 42},
+                 {"-7.5", -7}};
+    for (const auto &c : cases) {
+        writeStoreFile(QByteArray("{\"count\": ") + c.stored + "}");
+        reopen();
+        EXPECT_EQ(LocalStorage::getInt(QStringLiteral("count")), c.read) << c.stored;
+    }
+}

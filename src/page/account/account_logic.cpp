@@ -1,5 +1,7 @@
 #include "page/account/account_logic.h"
 
+#include <QPointer>
+
 #include "global/global_state.h"
 #include "internationalization/message.h"
 #include "network/request/base_api.h"
@@ -7,9 +9,24 @@
 #include "session/user_utils.h"
 #include "tools/dialog_utils.h"
 #include "tools/local_storage/local_storage.h"
+#include "tools/navigator.h"
 #include "tools/toast_utils.h"
 
 AccountLogic::AccountLogic(QObject *parent) : QObject(parent), m_state(new AccountState(this)) {}
+
+void AccountLogic::openSetPassword() { _openSetPassword().detach(); }
+
+Task<void> AccountLogic::_openSetPassword()
+{
+    QPointer<AccountLogic> self(this);
+    co_await Navigator::instance().toNamed(QStringLiteral("/setPassword"));
+    if (self)
+        self->refreshHasPassword();
+}
+
+void AccountLogic::openChangePassword() { Navigator::instance().open(QStringLiteral("/changePassword")); }
+
+void AccountLogic::openDeleteAccount() { Navigator::instance().open(QStringLiteral("/deleteAccount")); }
 
 void AccountLogic::refreshHasPassword() { m_state->hasPassword = UserUtils::hasPassword(); }
 

@@ -13,6 +13,12 @@ public:
 
     AccountState &state() { return *m_state; }
 
+    // The rows: set password (the flag is read again when that screen
+    // closes), change password, delete account.
+    Q_INVOKABLE void openSetPassword();
+    Task<void> _openSetPassword();
+    Q_INVOKABLE void openChangePassword();
+    Q_INVOKABLE void openDeleteAccount();
     // Reads the password flag again (after the set-password page closed).
     Q_INVOKABLE void refreshHasPassword();
     // Tells the service, then signs out here whatever it answered.

@@ -10,3 +10,9 @@ AccountState::AccountState(QObject *parent) : QObject(parent)
     m_subscriptions.push_back(notifySignal(isNoRemember, this, &AccountState::isNoRememberChanged));
     m_subscriptions.push_back(notifySignal(hasPassword, this, &AccountState::hasPasswordChanged));
 }
+
+QString AccountState::email() const
+{
+    const auto &user = UserUtils::userModule().value();
+    return user && user->email ? *user->email : QString();
+}

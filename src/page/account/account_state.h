@@ -12,6 +12,8 @@ class AccountState : public QObject {
     Q_PROPERTY(bool isNoRemember READ isNoRememberValue NOTIFY isNoRememberChanged)
     // true, false, or undefined while unknown.
     Q_PROPERTY(QVariant hasPassword READ hasPasswordValue NOTIFY hasPasswordChanged)
+    // The signed-in user's e-mail address.
+    Q_PROPERTY(QString email READ email CONSTANT)
 
 public:
     explicit AccountState(QObject *parent = nullptr);
@@ -21,6 +23,7 @@ public:
     Observable<std::optional<bool>> hasPassword;
 
     bool isNoRememberValue() const { return isNoRemember(); }
+    QString email() const;
     QVariant hasPasswordValue() const { return hasPassword() ? QVariant(*hasPassword()) : QVariant(); }
 
 signals:

@@ -14,7 +14,10 @@
 #include <QPointer>
 #include <QSet>
 
-LocationListLogic::LocationListLogic(QObject *parent) : QObject(parent), m_state(new LocationListState(this)) {}
+LocationListLogic::LocationListLogic(QObject *parent) : QObject(parent), m_state(new LocationListState(this))
+{
+    connect(m_state, &LocationListState::choiceChanged, this, &LocationListLogic::showApplyChanged);
+}
 
 void LocationListLogic::onReady() { getLocationAndFavoriteList(true, true).detach(); }
 

@@ -10,6 +10,8 @@
 // favourite toggling. Created anew on every visit of the screen.
 class LocationListLogic : public QObject {
     Q_OBJECT
+    // Whether applying would change anything (the apply button shows then).
+    Q_PROPERTY(bool showApply READ isShowApplyButton NOTIFY showApplyChanged)
 
 public:
     explicit LocationListLogic(QObject *parent = nullptr);
@@ -47,6 +49,9 @@ public:
 
     // Opens or closes panel 0 (favourites) or 1 (all locations).
     Q_INVOKABLE void togglePanel(int index, bool isOpen);
+
+signals:
+    void showApplyChanged();
 
 private:
     std::optional<DropOffPointsResponseArray> findByKey(const QList<DropOffPointsResponseArray> &list,

@@ -32,7 +32,18 @@ QVariantList LocationListState::rows(const QList<DropOffPointsResponseArray> &lo
                             {QStringLiteral("country"), location.country.value_or(QString())},
                             {QStringLiteral("city"), location.city.value_or(QString())},
                             {QStringLiteral("iconUrl"), location.iconUrl.value_or(QString())},
-                            {QStringLiteral("isFavorite"), location.isFavorite.value_or(false)}};
+                            {QStringLiteral("isFavorite"), location.isFavorite.value_or(false)},
+                            {QStringLiteral("name"), displayName(location)},
+                            {QStringLiteral("routerName"), location.routerName.value_or(QString())}};
     }
     return list;
+}
+
+QString LocationListState::displayName(const DropOffPointsResponseArray &location)
+{
+    const QString country = location.country.value_or(QString());
+    const QString city = location.city.value_or(QString());
+    if (location.country == location.city)
+        return city;
+    return city.isEmpty() ? country : country + QStringLiteral(", ") + city;
 }

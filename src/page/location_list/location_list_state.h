@@ -17,6 +17,9 @@ class LocationListState : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isSmartSelected READ smartSelected NOTIFY choiceChanged)
     Q_PROPERTY(QString selectedKey READ selectedKey NOTIFY choiceChanged)
+    // The choice of each panel: a location shows its mark only where it was chosen.
+    Q_PROPERTY(QString selectedFavoriteKey READ selectedFavoriteKey NOTIFY choiceChanged)
+    Q_PROPERTY(QString selectedLocationKey READ selectedLocationKey NOTIFY choiceChanged)
     Q_PROPERTY(bool isFavoriteExpanded READ favoriteExpanded NOTIFY panelsChanged)
     Q_PROPERTY(bool isAllExpanded READ allExpanded NOTIFY panelsChanged)
     Q_PROPERTY(QVariantList allLocationRows READ allLocationRows NOTIFY listsChanged)
@@ -35,6 +38,11 @@ public:
 
     bool smartSelected() const { return isSmartSelected(); }
     QString selectedKey() const;
+    QString selectedFavoriteKey() const { return selectedFavorite() ? selectedFavorite()->identityKey() : QString(); }
+    QString selectedLocationKey() const { return selectedLocation() ? selectedLocation()->identityKey() : QString(); }
+    // The row's name: the city alone when it equals the country, else the
+    // country with ", city" when there is a city.
+    static QString displayName(const DropOffPointsResponseArray &location);
     bool favoriteExpanded() const { return isFavoriteExpanded(); }
     bool allExpanded() const { return isAllExpanded(); }
     QVariantList allLocationRows() const { return rows(allLocations()); }

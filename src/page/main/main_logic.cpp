@@ -2,6 +2,7 @@
 
 #include "connection/connect_utils.h"
 #include "global/global_state.h"
+#include "page/main/main_page_events.h"
 #include "platform/platform.h"
 #include "platform/platform_native_utils.h"
 #include "tools/global.h"
@@ -18,8 +19,19 @@ HomeLogic &MainLogic::home()
     return *m_home;
 }
 
+SettingsLogic &MainLogic::settings()
+{
+    if (!m_settings)
+        m_settings = new SettingsLogic(this);
+    return *m_settings;
+}
+
 void MainLogic::onReady()
 {
+    // The screen is on show: from now on it hears the window, the lifecycle
+    // and the client's links, until it closes.
+    if (!m_events)
+        m_events = new MainPageEvents(this);
     static bool started = false;
     if (started)
         return;

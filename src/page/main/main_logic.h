@@ -2,6 +2,7 @@
 #include "common/task.h"
 #include "page/main/home/home_logic.h"
 #include "page/main/main_state.h"
+#include "page/main/settings/settings_logic.h"
 
 #include <QObject>
 #include <optional>
@@ -12,6 +13,8 @@ class MainLogic : public QObject {
     // The home tab's controller: made when the home tab is first shown, then
     // kept as long as the main screen.
     Q_PROPERTY(QObject *home READ homeObject CONSTANT)
+    // The settings tab's controller, made the same way.
+    Q_PROPERTY(QObject *settings READ settingsObject CONSTANT)
 
 public:
     explicit MainLogic(QObject *parent = nullptr);
@@ -19,9 +22,12 @@ public:
     MainState &state() { return *m_state; }
     HomeLogic &home();
     QObject *homeObject() { return &home(); }
+    SettingsLogic &settings();
+    QObject *settingsObject() { return &settings(); }
 
-    // Runs the second-stage start once per process, the first time the main
-    // screen is shown (a main screen opened again later does not repeat it).
+    // The screen is shown: starts listening to the window, the lifecycle and
+    // the client's links; the first time in the process it also runs the
+    // second-stage start (a main screen opened again later does not repeat it).
     Q_INVOKABLE void onReady();
     Q_INVOKABLE void onBottomBarClick(int index);
     // Yes: connected; no or unknown: unconnected.
@@ -30,4 +36,6 @@ public:
 private:
     MainState *m_state;
     HomeLogic *m_home = nullptr;
+    SettingsLogic *m_settings = nullptr;
+    QObject *m_events = nullptr;
 };

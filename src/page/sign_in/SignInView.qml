@@ -1,115 +1,85 @@
 import QtQuick
 import QtQuick.Controls
 import Trevo
+import "../../components"
 
 // The e-mail sign-in screen: lays out the state's fields and forwards taps.
-Page {
+MyScaffold {
     id: page
     required property var logic
     required property var screenState
 
     objectName: "signInView"
-    background: Rectangle { color: "white" }
-    LayoutMirroring.enabled: I18n.rightToLeft
-    LayoutMirroring.childrenInherit: true
+    title: I18n.revision, I18n.text("signIn")
     Component.onCompleted: logic.onReady()
 
-    ToolButton {
-        objectName: "signInBack"
-        anchors.left: parent.left
-        anchors.leftMargin: 8
-        y: 8
-        text: LayoutMirroring.enabled ? "\u2192" : "\u2190"
-        font.pixelSize: 20
-        onClicked: Navigator.back()
-    }
+    Flickable {
+        anchors.fill: parent
+        contentHeight: form.height + 40
+        clip: true
 
-    Column {
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: 72
-        width: parent.width - 48
-        spacing: 16
-
-        Text {
-            width: parent.width
-            bottomPadding: 8
-            text: I18n.revision, I18n.text("signIn")
-            font.pixelSize: 26
-            font.bold: true
-            color: "#1B1F2A"
-        }
-        TextField {
-            objectName: "signInEmail"
-            width: parent.width
-            height: 48
-            leftPadding: 14
-            rightPadding: 14
-            font.pixelSize: 15
-            background: Rectangle {
-                radius: 12
-                color: "#F5F6F8"
-                border.width: parent.activeFocus ? 1.5 : 1
-                border.color: parent.activeFocus ? "#2F6BFF" : "#DADDE3"
-            }
-            placeholderText: I18n.revision, I18n.text("email")
-            text: page.screenState.email
-            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-            onTextEdited: page.screenState.email = text
-        }
-        TextField {
-            objectName: "signInPassword"
-            width: parent.width
-            height: 48
-            // Room for the eye on the trailing side.
-            leftPadding: LayoutMirroring.enabled ? 44 : 14
-            rightPadding: LayoutMirroring.enabled ? 14 : 44
-            font.pixelSize: 15
-            background: Rectangle {
-                radius: 12
-                color: "#F5F6F8"
-                border.width: parent.activeFocus ? 1.5 : 1
-                border.color: parent.activeFocus ? "#2F6BFF" : "#DADDE3"
-            }
-            placeholderText: I18n.revision, I18n.text("password")
-            text: page.screenState.password
-            echoMode: page.screenState.isPwd ? TextInput.Password : TextInput.Normal
-            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-            onTextEdited: page.screenState.password = text
-            onAccepted: page.logic.tapSignIn()
+        Column {
+            id: form
+            x: 24; y: 12
+            width: parent.width - 48
+            spacing: 18
 
             Image {
-                objectName: "signInEye"
-                anchors.right: parent.right
-                anchors.rightMargin: 10
-                anchors.verticalCenter: parent.verticalCenter
-                width: 22; height: 22
-                sourceSize: Qt.size(44, 44)
-                source: page.screenState.isPwd ? "qrc:/assets/svg/eye_closed.svg" : "qrc:/assets/svg/eye_open.svg"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 64; height: 64
+                sourceSize: Qt.size(128, 128)
+                source: Theme.images + "common_logo.png"
+            }
+            InputWidget {
+                objectName: "signInEmail"
+                width: parent.width
+                label: I18n.revision, I18n.text("email")
+                showClear: true
+                inputHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                text: page.screenState.email
+                onEdited: (value) => page.screenState.email = value
+            }
+            InputWidget {
+                objectName: "signInPassword"
+                width: parent.width
+                label: I18n.revision, I18n.text("password")
+                hideText: page.screenState.isPwd
+                showEye: true
+                text: page.screenState.password
+                onEdited: (value) => page.screenState.password = value
+                onEyeTapped: page.logic.togglePasswordVisibility()
+                onAccepted: page.logic.tapSignIn()
+            }
+            Text {
+                objectName: "signInForgot"
+                text: I18n.revision, I18n.text("forgotPassword") + "?"
+                font.pixelSize: 14
+                color: Theme.green
                 MouseArea {
                     anchors.fill: parent
-                    anchors.margins: -8
-                    onClicked: page.logic.togglePasswordVisibility()
+                    onClicked: Navigator.open("/forgetPassword")
                 }
             }
-        }
-        Button {
-            objectName: "signInButton"
-            width: parent.width
-            height: 48
-            text: I18n.revision, I18n.text("signIn")
-            onClicked: page.logic.tapSignIn()
-            contentItem: Text {
-                text: parent.text
-                color: "white"
-                font.pixelSize: 16
-                font.bold: true
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
+            RoundedCornersButton {
+                objectName: "signInButton"
+                width: parent.width
+                text: I18n.revision, I18n.text("signIn")
+                action: function() { page.logic.tapSignIn() }
             }
-            background: Rectangle {
-                radius: 12
-                color: parent.down ? "#2457D6" : "#2F6BFF"
+            Text {
+                objectName: "signInNoAccount"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: I18n.revision, I18n.text("noAccount")
+                font.pixelSize: 14
+                font.underline: true
+                color: Theme.green
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: Navigator.open("/signUp")
+                }
             }
+            Item { width: 1; height: 24 }
+            AgreePrivacyWidget {}
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/client/client_manager.h"
 
+#include "platform/linux/linux_client.h"
 #include "platform/platform.h"
 
 
@@ -18,7 +19,7 @@ std::unique_ptr<VantaClient> ClientFactory::createClient(const QString &windowsN
     case PlatformKind::IOS: return std::make_unique<IosClient>();
     case PlatformKind::MacOS: return std::make_unique<MacClient>();
     case PlatformKind::Windows: return std::make_unique<WindowsClient>(windowsNetworkLibrary);
-    case PlatformKind::Linux:
+    case PlatformKind::Linux: return std::make_unique<LinuxClient>();
     case PlatformKind::Other: break;
     }
     return std::make_unique<UnknownClient>();

@@ -1,8 +1,11 @@
 #include "tools/local_storage/local_storage.h"
 
+#include "generated/json/base/json_convert_content.h"
 #include "platform/platform.h"
 #include "tools/local_storage/local_storage_android.h"
 #include "tools/local_storage/local_storage_windows.h"
+
+#include <limits>
 
 namespace {
 LocalStorageInterface *g_interface = nullptr;
@@ -47,7 +50,15 @@ qint64 LocalStorage::getInt(const QString &key)
     if (!g_interface)
         return 0;
     const auto v = g_interface->value(key);
-    return v && v->is_number() ? v->get<qint64>() : 0;
+    if (!v || !v->is_number())
+        return 0;
+    // The file may hold any number: one outside the integer range reads as 0
+    // rather than as an undefined conversion.
+    if (v->is_number_unsigned())
+        return v->get<quint64>() <= quint64(std::numeric_limits<qint64>::max()) ? qint64(v->get<quint64>()) : 0;
+    if (v->is_number_integer())
+        return v->get<qint64>();
+    return json_detail::truncateToInteger(v->get<double>()).value_or(0);
 }
 
 bool LocalStorage::hasKey(const QString &key) { return g_interface && g_interface->value(key).has_value(); }

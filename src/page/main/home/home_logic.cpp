@@ -30,7 +30,7 @@ void showConnectFail() { ToastUtils::show(Messages::tr(QStringLiteral("connectFa
 
 bool HomeLogic::Ticket::valid() const { return logic && number == logic->m_ticket && global().isSignIn(); }
 
-HomeLogic::HomeLogic(QObject *parent) : QObject(parent)
+HomeLogic::HomeLogic(QObject *parent) : QObject(parent), m_state(new HomeState(this))
 {
     m_signSubscription = global().signState.listen([this](const SignState &state) {
         if (state == SignState::signIn()) {
@@ -69,6 +69,31 @@ Task<void> HomeLogic::postSignInStart()
     if (startVersionCheck)
         startVersionCheck();
 }
+
+void HomeLogic::clickLocation() { _clickLocation().detach(); }
+
+Task<void> HomeLogic::_clickLocation()
+{
+    if (!global().isSignIn()) {
+        if (openBrowserSignIn)
+            openBrowserSignIn();
+        co_return;
+    }
+    // A rebuild in progress is as busy as a first start.
+    if (global().isConnecting() || global().isReloadConnect())
+        co_return;
+    QPointer<HomeLogic> self(this);
+    const QVariant result = co_await Navigator::instance().toNamed(QStringLiteral("/locationList"));
+    if (!self || !result.isValid() || result.toString().isEmpty())
+        co_return;
+    const QString type = result.toString();
+    if (type == QLatin1String("location"))
+        writeOperationLog(QStringLiteral("select location is ") + ConnectUtils::getSelectedLocation().toString());
+    m_state->refreshLocation();
+    switchConnectType(type);
+}
+
+void HomeLogic::openSignIn() { Navigator::instance().toNamed(QStringLiteral("/signIn")).detach(); }
 
 void HomeLogic::clickConnect()
 {

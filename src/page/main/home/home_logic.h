@@ -2,6 +2,7 @@
 #include "common/observable.h"
 #include "common/task.h"
 #include "config/enum_obj.h"
+#include "page/main/home/home_state.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,6 +21,7 @@
 // - connecting and reloadConnect last at most connectTimeLimitMs.
 class HomeLogic : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QObject *state READ stateObject CONSTANT)
 
 public:
     static constexpr int connectTimeLimitMs = 30000;
@@ -32,7 +34,15 @@ public:
     explicit HomeLogic(QObject *parent = nullptr); // subscribes to the sign state (onInit)
     ~HomeLogic() override;                         // cancels it (onClose)
 
+    HomeState &state() { return *m_state; }
+    QObject *stateObject() { return m_state; }
+
     Q_INVOKABLE void onReady();
+    // The connect-mode line: the location list, then the chosen type.
+    Q_INVOKABLE void clickLocation();
+    Task<void> _clickLocation();
+    // The sign-in-blocked link: the e-mail sign-in.
+    Q_INVOKABLE void openSignIn();
     // The connect button.
     Q_INVOKABLE void clickConnect();
     Task<void> connect();
@@ -68,6 +78,7 @@ private:
     void onConnectStateChanged(const ConnectState &state);
     void onTimeLimit();
 
+    HomeState *m_state;
     Subscription m_signSubscription;
     Subscription m_connectSubscription;
     QTimer m_limit;

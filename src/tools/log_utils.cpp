@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 
 #include <vector>
@@ -79,10 +80,16 @@ void dropArchivedPrefix(const Packed &item)
     if (file.read(probeLength) != item.bytes.right(probeLength))
         return;
     const QByteArray rest = file.readAll();
-    file.resize(0);
-    file.seek(0);
-    if (!rest.isEmpty())
-        file.write(rest);
+    file.close();
+    // The rest replaces the file in one rename: a client ended in between
+    // leaves either the whole file or the rest, never an emptied log.
+    QSaveFile replacement(item.path);
+    if (!replacement.open(QIODevice::WriteOnly)) {
+        writeOperationLog(QStringLiteral("log not emptied: ") + item.path + QStringLiteral(" ") + replacement.errorString());
+        return;
+    }
+    if (replacement.write(rest) != rest.size() || !replacement.commit())
+        writeOperationLog(QStringLiteral("log not emptied: ") + item.path + QStringLiteral(" ") + replacement.errorString());
 }
 
 struct RotationResult {

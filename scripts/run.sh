@@ -16,7 +16,15 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build="$root/build-run"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVO_BUILD_TESTS=OFF -DTREVO_INSPECTOR=ON \
   -DTREVO_API_ORIGIN="$origin" >/dev/null
-cmake --build "$build" -j 2 --target trevo trevo-sandbox
+cmake --build "$build" -j 2 --target trevo trevo-sandbox trevo-core-standin
+
+# The client runs the proxy core found beside it. Against the stand-in service
+# that is the stand-in core (it routes by the rules, proxied rules through the
+# stand-in's exit relay); a real core placed there is left alone.
+core="$build/src/trevo-core-linux-amd64"
+if [ -z "${TREVO_API_ORIGIN:-}" ] && { [ ! -e "$core" ] || [ -L "$core" ]; }; then
+  ln -sf "$build/sandbox/core/trevo-core-standin" "$core"
+fi
 
 sandbox_pid=""
 cleanup() { [ -n "$sandbox_pid" ] && kill "$sandbox_pid" 2>/dev/null || true; }

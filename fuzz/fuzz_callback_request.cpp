@@ -26,7 +26,7 @@ int g_port = 0;
 
 [[noreturn]] void fail(const char *what, const QByteArray &request)
 {
-    std::fprintf(stderr, "%s\nrequest: %s\n", what, request.toPercentEncoding(" :/\r\n?=&").constData());
+    std::fprintf(FuzzSupport::report(), "%s\nrequest: %s\n", what, request.toPercentEncoding(" :/\r\n?=&").constData());
     std::abort();
 }
 } // namespace

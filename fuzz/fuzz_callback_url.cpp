@@ -25,7 +25,7 @@ const QString kScheme = QStringLiteral("trevoofficial");
 
 [[noreturn]] void fail(const char *what, const QString &url)
 {
-    std::fprintf(stderr, "%s\nurl: %s\n", what, url.toUtf8().toPercentEncoding(":/?=&").constData());
+    std::fprintf(FuzzSupport::report(), "%s\nurl: %s\n", what, url.toUtf8().toPercentEncoding(":/?=&").constData());
     std::abort();
 }
 } // namespace

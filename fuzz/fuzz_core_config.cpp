@@ -38,7 +38,7 @@ QString g_interfaceName;
 
 [[noreturn]] void fail(const std::string &what, const QString &file)
 {
-    std::fprintf(stderr, "%s\n--- file ---\n%s\n", what.c_str(), file.toUtf8().constData());
+    std::fprintf(FuzzSupport::report(), "%s\n--- file ---\n%s\n", what.c_str(), file.toUtf8().constData());
     std::abort();
 }
 

@@ -39,7 +39,7 @@ QByteArray readFile(const QString &path)
 
 [[noreturn]] void fail(const char *what, const QString &body)
 {
-    std::fprintf(stderr, "%s\nbody: %s\n", what, body.toUtf8().toPercentEncoding().constData());
+    std::fprintf(FuzzSupport::report(), "%s\nbody: %s\n", what, body.toUtf8().toPercentEncoding().constData());
     std::abort();
 }
 } // namespace

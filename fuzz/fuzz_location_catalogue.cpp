@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The chosen location survives the store unchanged.
     ConnectUtils::saveSelectedLocation(locations.first());
     if (!(ConnectUtils::getSelectedLocation() == locations.first())) {
-        std::fprintf(stderr, "stored location reads back different:\n%s\n%s\n",
+        std::fprintf(FuzzSupport::report(), "stored location reads back different:\n%s\n%s\n",
                      qPrintable(locations.first().toString()), qPrintable(ConnectUtils::getSelectedLocation().toString()));
         std::abort();
     }

@@ -1,6 +1,8 @@
 // What the service pushes on the push channel, frame by frame, to a
 // signed-in client. Frames are separated by a zero byte; a frame whose first
-// byte is odd is binary, else text.
+// byte is odd is binary, else text. Only the first 16 frames are sent: every
+// frame appends to the operation log file, and a long run would otherwise
+// spend its time on thousands of one-byte frames instead of on their content.
 //
 // Checked beyond the sanitizers: the session ends exactly when a text frame
 // carries one of the forced sign-out codes as a number of its own, and then
@@ -14,6 +16,8 @@
 #include "tools/dialog_utils.h"
 #include "tools/navigator.h"
 
+#include <QRegularExpression>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,20 +25,19 @@
 TREVO_FUZZ_INIT()
 
 namespace {
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
-// The reference reading of "carries the code": digits around it make it another number.
+// The reference reading of "carries the code", written as a pattern (the
+// client scans by hand): digits around it make it another number.
 bool carries(const QString &text, int code)
 {
-    const QString digits = QString::number(code);
-    for (qsizetype at = text.indexOf(digits); at >= 0; at = text.indexOf(digits, at + 1)) {
-        const qsizetype end = at + digits.size();
-        const bool before = at > 0 && isAsciiDigit(text.at(at - 1));
-        const bool after = end < text.size() && isAsciiDigit(text.at(end));
-        if (!before && !after)
-            return true;
-    }
-    return false;
+    static const QRegularExpression ack(
+        QStringLiteral("(?<![0-9])%1(?![0-9])").arg(WebsocketUtils::offlineAckCode));
+    static const QRegularExpression offline(
+        QStringLiteral("(?<![0-9])%1(?![0-9])").arg(WebsocketUtils::offlineCode));
+    if (code == WebsocketUtils::offlineAckCode)
+        return ack.match(text).hasMatch();
+    if (code == WebsocketUtils::offlineCode)
+        return offline.match(text).hasMatch();
+    std::abort(); // only the two sign-out codes are asked for
 }
 } // namespace
 
@@ -53,7 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     bool expectSignOut = false;
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
-    for (const QByteArray &frame : input.split('\0')) {
+    QList<QByteArray> frames = input.split('\0');
+    if (frames.size() > 16)
+        frames.resize(16);
+    for (const QByteArray &frame : frames) {
         WebsocketMessage message;
         message.isText = frame.isEmpty() || (uint8_t(frame[0]) & 1) == 0;
         if (message.isText) {
@@ -68,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const bool signedOut = GlobalState::instance().signState.value() != SignState::signIn();
     if (signedOut != expectSignOut || (signedOut && UserUtils::userModule().value())) {
-        std::fprintf(stderr, "push frames %s the session wrongly: %s\n", signedOut ? "ended" : "kept",
+        std::fprintf(FuzzSupport::report(), "push frames %s the session wrongly: %s\n", signedOut ? "ended" : "kept",
                      input.toPercentEncoding().constData());
         std::abort();
     }

@@ -30,7 +30,7 @@ const QString kKeys[] = {StorageKey::account,          StorageKey::password, Sto
 
 [[noreturn]] void fail(const char *what)
 {
-    std::fprintf(stderr, "%s\n", what);
+    std::fprintf(FuzzSupport::report(), "%s\n", what);
     std::abort();
 }
 

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 #include <cstring>
 #include <cstdlib>
 
@@ -93,8 +94,18 @@ protected:
 QTemporaryDir *g_dir = nullptr;
 } // namespace
 
+std::FILE *FuzzSupport::report()
+{
+    static std::FILE *stream = [] {
+        std::FILE *copy = fdopen(dup(STDERR_FILENO), "w");
+        return copy ? copy : stderr;
+    }();
+    return stream;
+}
+
 void FuzzSupport::init(bool gui)
 {
+    report(); // taken before libFuzzer may close the target's standard error
     static int argc = 1;
     static char name[] = "trevo-fuzz";
     static char *argv[] = {name, nullptr};
@@ -108,7 +119,7 @@ void FuzzSupport::init(bool gui)
 
     g_dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/trevo-fuzz-XXXXXX"));
     if (!g_dir->isValid()) {
-        std::fprintf(stderr, "no temporary directory\n");
+        std::fprintf(report(), "no temporary directory\n");
         std::abort();
     }
     QDir().mkpath(g_dir->filePath(QStringLiteral("home")));
@@ -153,6 +164,10 @@ bool FuzzSupport::spinUntil(const std::function<bool()> &done, int timeoutMs)
         if (timer.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        // Called outside any running loop, processEvents leaves objects given
+        // to deleteLater alone; a long run would pile up every input's sockets
+        // and replies and slow down as it goes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }

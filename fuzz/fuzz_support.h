@@ -12,10 +12,17 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 
 namespace FuzzSupport {
+
+// Where a target says why it fails before it aborts: the standard error the
+// process started with. The long runs close the target's own one
+// (-close_fd_mask=2), which the client's debug echo of every log entry would
+// otherwise fill with gigabytes.
+std::FILE *report();
 
 // Once per process, from LLVMFuzzerInitialize. `gui`: a QGuiApplication
 // (offscreen) instead of a QCoreApplication.

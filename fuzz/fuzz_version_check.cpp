@@ -22,7 +22,7 @@ TREVO_FUZZ_INIT()
 namespace {
 [[noreturn]] void fail(const char *what, const QString &a, const QString &b, const QString &c = {})
 {
-    std::fprintf(stderr, "%s\na: %s\nb: %s\nc: %s\n", what, qPrintable(a), qPrintable(b), qPrintable(c));
+    std::fprintf(FuzzSupport::report(), "%s\na: %s\nb: %s\nc: %s\n", what, qPrintable(a), qPrintable(b), qPrintable(c));
     std::abort();
 }
 

@@ -46,7 +46,7 @@ for name in $targets; do
   started=$SECONDS
   rc=0
   "$build/fuzz/fuzz_$name" -runs="$runs" -seed="${TREVO_FUZZ_SEED:-1}" -max_len=8192 -timeout=30 \
-    -rss_limit_mb=4096 -max_total_time="${TREVO_FUZZ_MAX_SECONDS:-0}" -detect_leaks=0 -print_final_stats=1 -artifact_prefix="$build/crashes/$name-" \
+    -rss_limit_mb=4096 -close_fd_mask=2 -max_total_time="${TREVO_FUZZ_MAX_SECONDS:-0}" -detect_leaks=0 -print_final_stats=1 -artifact_prefix="$build/crashes/$name-" \
     "$work/corpus-$name" "$root/fuzz/corpus/$name" >"$log" 2>&1 || rc=$?
   done_runs="$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -n 1)"
   crashes=0

@@ -7,7 +7,6 @@
 #include "tools/device_utils.h"
 #include "tools/logger/logger_manager.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -56,8 +55,16 @@ void WebsocketUtils::sendMessage(const QString &text) { WebsocketManager::instan
 
 bool WebsocketUtils::containsCode(const QString &text, int code)
 {
-    const QRegularExpression whole(QStringLiteral("(?<!\\d)%1(?!\\d)").arg(code));
-    return whole.match(text).hasMatch();
+    // A plain scan: every message is checked, and a pattern would be compiled each time.
+    // Digits right before or after the code make it part of another number.
+    const QString digits = QString::number(code);
+    const auto isDigit = [&](qsizetype at) { return text.at(at) >= u'0' && text.at(at) <= u'9'; };
+    for (qsizetype at = text.indexOf(digits); at >= 0; at = text.indexOf(digits, at + 1)) {
+        const qsizetype end = at + digits.size();
+        if ((at == 0 || !isDigit(at - 1)) && (end == text.size() || !isDigit(end)))
+            return true;
+    }
+    return false;
 }
 
 void WebsocketUtils::_onReceive(const WebsocketMessage &message)

@@ -124,7 +124,7 @@ TEST_F(PushChannelTest, OfflineCodesCountOnlyAsWholeNumbers)
         {"5010", true, false},          {R"({"code":5010})", true, false}, {"code=5010;", true, false},
         {"50100", false, false},        {"15010", false, false},           {"5030", false, true},
         {"15030", false, false},        {"50301", false, false},           {"5010 5030", true, true},
-        {"5011", false, false},         {"", false, false},
+        {"5011", false, false},         {"", false, false},                {"50105 5010", true, false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(WebsocketUtils::containsCode(QString::fromUtf8(c.text), WebsocketUtils::offlineAckCode), c.ack) << c.text;

@@ -12,10 +12,10 @@
 // pool is drained when the application object goes away.
 
 #include "common/task.h"
+#include "common/worker_log.h"
 
 #include <QMetaObject>
 #include <QObject>
-#include <QStringList>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -25,11 +25,6 @@
 
 class QThreadPool;
 
-// Operation-log lines written by a worker, for the UI thread to record.
-struct WorkerLog {
-    QStringList lines;
-    void add(const QString &line) { lines.append(line); }
-};
 
 namespace ThreadUtils {
 

@@ -99,11 +99,9 @@ QJsonObject InspectorCommands::query(const QJsonObject &request)
 QJsonObject InspectorCommands::click(const QJsonObject &request)
 {
     QJsonObject error;
-    QQuickItem *item = itemFor(request, error);
+    QQuickItem *item = reachableItemFor(request, error);
     if (!item)
         return error;
-    if (const QString why = whyNotReachable(item); !why.isEmpty())
-        return failure(why);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     // The handlers may close the screen and delete the item: it is not read afterwards.
     InspectorInput::click(m_window, centre);
@@ -113,11 +111,9 @@ QJsonObject InspectorCommands::click(const QJsonObject &request)
 QJsonObject InspectorCommands::type(const QJsonObject &request)
 {
     QJsonObject error;
-    QQuickItem *item = itemFor(request, error);
+    QQuickItem *item = reachableItemFor(request, error);
     if (!item)
         return error;
-    if (const QString why = whyNotReachable(item); !why.isEmpty())
-        return failure(why);
     if (!request.value(QStringLiteral("text")).isString())
         return failure(QStringLiteral("type needs \"text\""));
     // Key strokes to an item that edits no text would go nowhere a script can check.
@@ -182,6 +178,18 @@ QQuickItem *InspectorCommands::itemFor(const QJsonObject &request, QJsonObject &
     QQuickItem *item = InspectorItems::find(m_window, name);
     if (!item)
         error = failure(QStringLiteral("no item named ") + name);
+    return item;
+}
+
+QQuickItem *InspectorCommands::reachableItemFor(const QJsonObject &request, QJsonObject &error)
+{
+    QQuickItem *item = itemFor(request, error);
+    if (!item)
+        return nullptr;
+    if (const QString why = whyNotReachable(item); !why.isEmpty()) {
+        error = failure(why);
+        return nullptr;
+    }
     return item;
 }
 

@@ -32,6 +32,9 @@ private:
 
     // The named item, or the error answer in `failure`.
     QQuickItem *itemFor(const QJsonObject &request, QJsonObject &failure);
+    // The named item when a user could reach it now (shown, enabled, inside
+    // the window), or the error answer in `failure`.
+    QQuickItem *reachableItemFor(const QJsonObject &request, QJsonObject &failure);
     // Why a user could not reach the item now; empty when they could.
     QString whyNotReachable(QQuickItem *item) const;
 

@@ -211,8 +211,7 @@ Task<void> UpdateUtils::downloadSuccess(bool forced, std::function<void()> close
         return std::make_pair(outcome, log);
     };
     const auto [outcome, log] = co_await ThreadUtils::run(std::move(work));
-    for (const QString &line : log.lines)
-        writeOperationLog(line);
+    writeOperationLog(log);
     switch (outcome) {
     case UpdateHandover::Outcome::started:
         AppUtils::closeApp();
@@ -239,8 +238,7 @@ Task<void> UpdateUtils::deleteUpdateBackup()
         return log;
     };
     const WorkerLog log = co_await ThreadUtils::run(std::move(work));
-    for (const QString &line : log.lines)
-        writeOperationLog(line);
+    writeOperationLog(log);
 }
 
 void UpdateUtils::setUrlLauncherForTesting(std::function<bool(const QUrl &)> launcher)

@@ -79,8 +79,9 @@ void QmlWindowFixture<Base>::TearDown()
     m_window.reset();
     drainEvents(20);
     qInstallMessageHandler(g_previousHandler);
-    if (!m_allowWarnings)
+    if (!m_allowWarnings) {
         EXPECT_TRUE(g_warnings.isEmpty()) << "QML warnings:\n" << g_warnings.join(QLatin1Char('\n')).toStdString();
+    }
     Messages::followSystemLocale();
     Base::TearDown();
 }

@@ -3,7 +3,7 @@
 #include "common/app_lifetime.h"
 #include "common/thread_utils.h"
 #include "config/path_constant.h"
-#include "connection/connect_utils.h"
+#include "connection/core_port.h"
 #include "connection/linux/linux_core_process.h"
 #include "connection/linux/process_state_awaiter.h"
 #include "global/global_state.h"
@@ -18,10 +18,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QPointer>
-#include <QTcpSocket>
-#include <chrono>
 #include <csignal>
 
 namespace {
@@ -29,32 +26,7 @@ LinuxCoreControl *g_current = nullptr;
 
 GlobalState &global() { return GlobalState::instance(); }
 
-void writeLines(const WorkerLog &log)
-{
-    for (const QString &line : log.lines)
-        writeOperationLog(line);
-}
-
 QString savedProxyFile() { return LinuxSystemProxy::savedFile(PathConstant::configDirPath()); }
-
-std::optional<quint16> mixedPort()
-{
-    const auto &config = ConnectUtils::currentPickUpPointConfig;
-    const std::optional<qint64> port = config ? config->mixedPort : std::nullopt;
-    if (!port || *port < 1 || *port > 65535)
-        return std::nullopt;
-    return quint16(*port);
-}
-
-Task<bool> portAccepts(quint16 port)
-{
-    auto probe = [port] {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        return socket.waitForConnected(300);
-    };
-    co_return co_await ThreadUtils::run(std::move(probe));
-}
 
 void writePidFile(qint64 pid)
 {
@@ -112,7 +84,7 @@ Task<void> LinuxCoreControl::startSequence(quint64 generation)
     if (!LocalStorage::getBool(StorageKey::isUseProxy))
         writeOperationLog(QStringLiteral("startConnect: adapter mode needs privileges the client does not have on "
                                          "Linux; the core runs in proxy mode"));
-    const std::optional<quint16> port = mixedPort();
+    const std::optional<quint16> port = CorePort::configured();
     if (!port) {
         reportStartFailure(QStringLiteral("the configuration has no usable mixed port"));
         co_return;
@@ -168,7 +140,7 @@ Task<void> LinuxCoreControl::startSequence(quint64 generation)
         return std::make_pair(outcome, log);
     };
     const auto [outcome, log] = co_await ThreadUtils::run(std::move(apply));
-    writeLines(log);
+    writeOperationLog(log);
     if (!self || !stillCurrent(generation))
         co_return; // the stop that came puts the proxy back after the core
     watch(generation);
@@ -185,20 +157,9 @@ Task<void> LinuxCoreControl::startSequence(quint64 generation)
 Task<bool> LinuxCoreControl::waitForMixedPort(quint16 port, quint64 generation)
 {
     QPointer<LinuxCoreControl> self(this);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timings.portWaitMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!isCoreRunning())
-            co_return false;
-        const bool open = co_await portAccepts(port);
-        if (!self || !stillCurrent(generation))
-            co_return false;
-        if (open)
-            co_return true;
-        co_await delay(100);
-        if (!self || !stillCurrent(generation))
-            co_return false;
-    }
-    co_return false;
+    std::function<bool()> alive = [self] { return self && self->isCoreRunning(); };
+    std::function<bool()> wanted = [self, generation] { return self && self->stillCurrent(generation); };
+    co_return co_await CorePort::waitUntilOpen(port, m_timings.portWaitMs, alive, wanted);
 }
 
 void LinuxCoreControl::watch(quint64 generation)
@@ -252,7 +213,7 @@ Task<void> LinuxCoreControl::restoreProxy()
         LinuxSystemProxy::cancelProxy(file, log);
         return log;
     };
-    writeLines(co_await ThreadUtils::run(std::move(restore)));
+    writeOperationLog(co_await ThreadUtils::run(std::move(restore)));
 }
 
 Task<void> LinuxCoreControl::abandon(std::shared_ptr<QProcess> process)
@@ -303,7 +264,7 @@ Task<bool> LinuxCoreControl::stopLeftoverCore()
         return std::make_pair(outcome, log);
     };
     const auto [outcome, log] = co_await ThreadUtils::run(std::move(stop));
-    writeLines(log);
+    writeOperationLog(log);
     co_return outcome != LinuxProcessUtils::LeftoverOutcome::stillRunning;
 }
 
@@ -333,8 +294,8 @@ Task<void> LinuxCoreControl::recheckCore()
 {
     QPointer<LinuxCoreControl> self(this);
     const bool running = isCoreRunning();
-    const std::optional<quint16> port = mixedPort();
-    const bool open = running && port ? co_await portAccepts(*port) : false;
+    const std::optional<quint16> port = CorePort::configured();
+    const bool open = running && port ? co_await CorePort::accepts(*port) : false;
     if (!self)
         co_return;
     writeOperationLog(QStringLiteral("core check after a network change: ")
@@ -359,5 +320,5 @@ void LinuxCoreControl::stopForExit()
     }
     if (PathConstant::configDirReady() && !PathConstant::configDirPath().isEmpty())
         LinuxSystemProxy::cancelProxy(savedProxyFile(), log);
-    writeLines(log);
+    writeOperationLog(log);
 }

@@ -2,7 +2,7 @@
 
 #include "common/thread_utils.h"
 #include "config/path_constant.h"
-#include "connection/connect_utils.h"
+#include "connection/core_port.h"
 #include "connection/windows/windows_connect_utils.h"
 #include "common/app_lifetime.h"
 #include "global/global_state.h"
@@ -15,21 +15,13 @@
 #include "tools/logger/logger_manager.h"
 #include "tools/toast_utils.h"
 
-#include <QHostAddress>
 #include <QPointer>
-#include <QTcpSocket>
 #include <chrono>
 
 namespace {
 WindowsCoreControl *g_current = nullptr;
 
 GlobalState &global() { return GlobalState::instance(); }
-
-void writeLines(const WorkerLog &log)
-{
-    for (const QString &line : log.lines)
-        writeOperationLog(line);
-}
 
 QString ctrlCLibraryPath()
 {
@@ -98,9 +90,8 @@ Task<void> WindowsCoreControl::startSequence(quint64 generation)
         co_return; // a stop was asked for first
 
     const bool useProxy = LocalStorage::getBool(StorageKey::isUseProxy);
-    const auto &config = ConnectUtils::currentPickUpPointConfig;
-    const std::optional<qint64> port = config ? config->mixedPort : std::nullopt;
-    if (useProxy && (!port || *port < 1 || *port > 65535)) {
+    const std::optional<quint16> port = useProxy ? CorePort::configured() : std::nullopt;
+    if (useProxy && !port) {
         reportStartFailure(QStringLiteral("the configuration has no usable mixed port"));
         co_return;
     }
@@ -120,7 +111,7 @@ Task<void> WindowsCoreControl::startSequence(quint64 generation)
         return answer;
     };
     StartAnswer answer = co_await ThreadUtils::run(std::move(work));
-    writeLines(answer.log);
+    writeOperationLog(answer.log);
     if (!self)
         co_return;
     if (!stillCurrent(generation)) {
@@ -135,7 +126,7 @@ Task<void> WindowsCoreControl::startSequence(quint64 generation)
     m_core = answer.core;
 
     if (useProxy) {
-        const bool ready = co_await waitForMixedPort(quint16(*port), generation);
+        const bool ready = co_await waitForMixedPort(*port, generation);
         if (!self || !stillCurrent(generation))
             co_return; // the stop that came ends the core
         if (!ready) {
@@ -154,25 +145,9 @@ Task<void> WindowsCoreControl::startSequence(quint64 generation)
 Task<bool> WindowsCoreControl::waitForMixedPort(quint16 port, quint64 generation)
 {
     QPointer<WindowsCoreControl> self(this);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timings.portWaitMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!isCoreRunning())
-            co_return false;
-        auto probe = [port] {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port);
-            return socket.waitForConnected(300);
-        };
-        const bool open = co_await ThreadUtils::run(std::move(probe));
-        if (!self || !stillCurrent(generation))
-            co_return false;
-        if (open)
-            co_return true;
-        co_await delay(100);
-        if (!self || !stillCurrent(generation))
-            co_return false;
-    }
-    co_return false;
+    std::function<bool()> alive = [self] { return self && self->isCoreRunning(); };
+    std::function<bool()> wanted = [self, generation] { return self && self->stillCurrent(generation); };
+    co_return co_await CorePort::waitUntilOpen(port, m_timings.portWaitMs, alive, wanted);
 }
 
 Task<void> WindowsCoreControl::waitForAdapter(quint64 generation)
@@ -228,7 +203,7 @@ Task<void> WindowsCoreControl::refreshDns()
         return std::make_pair(set, log);
     };
     const auto [set, log] = co_await ThreadUtils::run(std::move(setDns));
-    writeLines(log);
+    writeOperationLog(log);
     if (!self)
         co_return;
     m_settingDns = false;
@@ -256,7 +231,7 @@ Task<bool> WindowsCoreControl::closeConnect()
         return stopOnWorker(core, library, grace);
     };
     const StopAnswer answer = co_await ThreadUtils::run(std::move(stop));
-    writeLines(answer.log);
+    writeOperationLog(answer.log);
     const bool stopped = !answer.lookupFailed && answer.outcome != WindowsConnectUtils::StopOutcome::stillRunning;
     if (!stopped)
         writeOperationLog(QStringLiteral("closeConnect: the core may still be running"), LogLevel::error);
@@ -281,7 +256,7 @@ Task<void> WindowsCoreControl::abandon(std::shared_ptr<win32::Process> core)
         return answer;
     };
     const StopAnswer answer = co_await ThreadUtils::run(std::move(stop));
-    writeLines(answer.log);
+    writeOperationLog(answer.log);
 }
 
 void WindowsCoreControl::checkCore()
@@ -308,7 +283,7 @@ Task<void> WindowsCoreControl::onCoreGone(quint64 generation)
         return log;
     };
     const WorkerLog log = co_await ThreadUtils::run(std::move(restore));
-    writeLines(log);
+    writeOperationLog(log);
     if (!self || global().isUnConnected())
         co_return;
     writeOperationLog(QStringLiteral("the core ended by itself"), LogLevel::error);
@@ -324,5 +299,5 @@ void WindowsCoreControl::stopForExit()
     if (m_core)
         WindowsConnectUtils::stopCore(std::exchange(m_core, nullptr), ctrlCLibraryPath(), m_timings.ctrlCGraceMs, log);
     WindowsRegUtils::cancelProxy(log);
-    writeLines(log);
+    writeOperationLog(log);
 }

@@ -8,12 +8,6 @@
 #include "tools/logger/logger_manager.h"
 
 namespace {
-void writeLines(const WorkerLog &log)
-{
-    for (const QString &line : log.lines)
-        writeOperationLog(line);
-}
-
 WorkerLog cleanUpEarlierRun()
 {
     WorkerLog log;
@@ -34,14 +28,14 @@ namespace WindowsStartup {
 Task<void> run()
 {
     auto cleanUp = [] { return cleanUpEarlierRun(); };
-    writeLines(co_await ThreadUtils::run(std::move(cleanUp)));
+    writeOperationLog(co_await ThreadUtils::run(std::move(cleanUp)));
     WindowsNetworkWatch::instance().listenNetwork();
     auto shortcut = [] {
         WorkerLog log;
         ShortcutUtils::createShortcut(log);
         return log;
     };
-    writeLines(co_await ThreadUtils::run(std::move(shortcut)));
+    writeOperationLog(co_await ThreadUtils::run(std::move(shortcut)));
 }
 
 } // namespace WindowsStartup

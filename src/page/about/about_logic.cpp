@@ -42,8 +42,7 @@ Task<void> AboutLogic::_clickProxy(bool useProxy)
         WindowsRegUtils::cancelProxy(lines);
         return lines;
     });
-    for (const QString &line : log.lines)
-        writeOperationLog(line);
+    writeOperationLog(log);
 }
 
 void AboutLogic::getAppVersion()

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/worker_log.h"
 #include "tools/logger/operation_printer.h"
 
 #include <QStringList>
@@ -35,4 +36,11 @@ private:
 inline void writeOperationLog(const QString &message, LogLevel level = LogLevel::info, bool needEncrypt = false)
 {
     LoggerManager::instance().writeOperationLog(message, level, needEncrypt);
+}
+
+// What a worker noted, once it is back on the UI thread.
+inline void writeOperationLog(const WorkerLog &log)
+{
+    for (const QString &line : log.lines)
+        writeOperationLog(line);
 }
